@@ -1,0 +1,18 @@
+// Class-wide (static) state of scene code must be put back between tests and
+// engine restarts. Each class with such state registers one reset here.
+#pragma once
+
+#include <functional>
+
+namespace engine {
+
+class ClassState {
+ public:
+  /// Registers a reset; returns true so that it can initialise a static:
+  ///   static const bool registered = ClassState::Register([] { count = 0; });
+  static bool Register(std::function<void()> reset);
+  /// Runs every registered reset, in registration order.
+  static void ResetAll();
+};
+
+}  // namespace engine
