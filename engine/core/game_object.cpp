@@ -7,10 +7,10 @@
 namespace engine {
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {
-  return CreateImpl(std::move(name), parent, std::make_unique<Transform>());
+  return CreateWithTransform(std::move(name), parent, std::make_unique<Transform>());
 }
 
-GameObject* GameObject::CreateImpl(std::string name, Transform* parent, std::unique_ptr<Transform> transform) {
+GameObject* GameObject::CreateWithTransform(std::string name, Transform* parent, std::unique_ptr<Transform> transform) {
   World* world = World::Current();
   if (!world) {
     Log::Error("GameObject::Create without a running engine: " + name);

@@ -25,8 +25,9 @@ class GameObject : public Object {
   /// Same, with a transform of a derived type (a RectTransform for UI).
   template <class TransformType>
   static GameObject* CreateWith(std::string name, Transform* parent = nullptr) {
-    return CreateImpl(std::move(name), parent, std::make_unique<TransformType>());
+    return CreateWithTransform(std::move(name), parent, std::make_unique<TransformType>());
   }
+  static GameObject* CreateWithTransform(std::string name, Transform* parent, std::unique_ptr<Transform> transform);
 
   ~GameObject() override;
 
@@ -123,7 +124,6 @@ class GameObject : public Object {
   friend class Transform;
   friend class Component;
   GameObject() = default;
-  static GameObject* CreateImpl(std::string name, Transform* parent, std::unique_ptr<Transform> transform);
 
   std::string name_;
   std::string tag_ = "Untagged";

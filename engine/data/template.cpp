@@ -1,0 +1,296 @@
+#include "engine/data/template.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/world.h"
+#include "engine/data/component_registry.h"
+#include "engine/data/field_reader.h"
+#include "engine/data/resources.h"
+#include "engine/data/template_build.h"
+
+namespace engine {
+using json = nlohmann::json;
+
+struct Template::Data {
+  json root;  // a template's root object, or a scene file's {"objects": [...]}
+};
+
+Template::~Template() = default;
+
+std::shared_ptr<Template> Template::FromText(const std::string& text, const std::string& sourceName) {
+  json parsed = json::parse(text, nullptr, false);
+  if (parsed.is_discarded()) {
+    Log::Error(sourceName + ": not valid JSON");
+    return nullptr;
+  }
+  if (!parsed.is_object()) {
+    Log::Error(sourceName + ": a template must be a JSON object");
+    return nullptr;
+  }
+  auto t = std::shared_ptr<Template>(new Template());
+  t->data_ = std::make_unique<Data>();
+  t->data_->root = std::move(parsed);
+  t->source_ = sourceName;
+  return t;
+}
+
+std::shared_ptr<Template> Template::FromFile(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    Log::Error(file + ": cannot be opened");
+    return nullptr;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return FromText(ss.str(), file);
+}
+
+std::string Template::rootName() const { return data_->root.value("name", std::string()); }
+
+// ---- building -------------------------------------------------------------
+
+namespace {
+
+bool ReadVec3(const json& v, Vector3& out, float fill) {
+  if (v.is_number()) {
+    float s = v.get<float>();
+    out = {s, s, fill == 1 ? s : fill};
+    return true;
+  }
+  if (!v.is_array() || v.size() < 2 || v.size() > 3) return false;
+  for (const auto& e : v)
+    if (!e.is_number()) return false;
+  out = {v[0].get<float>(), v[1].get<float>(), v.size() == 3 ? v[2].get<float>() : fill};
+  return true;
+}
+
+}  // namespace
+
+GameObject* TemplateBuild::BuildObject(const void* nodePtr, Transform* parent) {
+  const json& node = *static_cast<const json*>(nodePtr);
+  if (!node.is_object()) {
+    Fail("an object entry is not a JSON object");
+    return nullptr;
+  }
+  GameObject* object = nullptr;
+  if (node.contains("template") && node["template"].is_string()) {
+    std::string path = node["template"].get<std::string>();
+    auto nested = Resources::Load<Template>(path);
+    if (!nested) {
+      Fail("template '" + path + "' was not found");
+      return nullptr;
+    }
+    TemplateBuild inner(nested->source());
+    object = inner.BuildObject(&nested->data_->root, parent);
+    if (!object || !inner.ResolveAll({object})) {
+      if (object) DestroyImmediate(object);
+      Fail("template '" + path + "' could not be built");
+      return nullptr;
+    }
+    created.push_back(object);
+  } else {
+    std::string name = node.value("name", std::string("GameObject"));
+    std::unique_ptr<Transform> transform;
+    if (node.contains("rect")) {
+      std::unique_ptr<Component> c = ComponentRegistry::Create("RectTransform");
+      auto* t = dynamic_cast<Transform*>(c.get());
+      if (!t) {
+        Fail("'" + name + "' has a rect, but no RectTransform type is registered");
+        return nullptr;
+      }
+      c.release();
+      transform.reset(t);
+    } else {
+      transform = std::make_unique<Transform>();
+    }
+    Transform* rawTransform = transform.get();
+    object = GameObject::CreateWithTransform(name, parent, std::move(transform));
+    if (!object) return nullptr;
+    if (!parent) created.push_back(object);
+    if (node.contains("rect")) {
+      FieldReader rect(&node["rect"], this, object, "RectTransform");
+      rawTransform->Deserialize(rect);
+    }
+  }
+  if (node.contains("name") && node["name"].is_string()) object->SetName(node["name"].get<std::string>());
+  if (node.contains("tag") && node["tag"].is_string()) object->SetTag(node["tag"].get<std::string>());
+  if (node.contains("layer") && node["layer"].is_number_integer()) object->SetLayer(node["layer"].get<int>());
+  Transform* t = object->transform();
+  Vector3 v;
+  if (node.contains("position")) {
+    if (ReadVec3(node["position"], v, 0))
+      t->SetLocalPosition(v);
+    else
+      Warn(object, "position must be [x, y] or [x, y, z]");
+  }
+  if (node.contains("rotation")) {
+    if (node["rotation"].is_number())
+      t->SetLocalEulerAngles({0, 0, node["rotation"].get<float>()});
+    else if (ReadVec3(node["rotation"], v, 0))
+      t->SetLocalEulerAngles(v);
+    else
+      Warn(object, "rotation must be a number or [x, y, z]");
+  }
+  if (node.contains("scale")) {
+    if (ReadVec3(node["scale"], v, 1))
+      t->SetLocalScale(v);
+    else
+      Warn(object, "scale must be a number or [x, y(, z)]");
+  }
+  // Inactive before anything is added, so that nothing wakes during the build.
+  if (node.contains("active") && node["active"].is_boolean() && !node["active"].get<bool>()) object->SetActive(false);
+
+  if (node.contains("components")) {
+    if (!node["components"].is_array()) {
+      Fail("'components' of '" + object->name() + "' must be an array");
+      return object;
+    }
+    for (const json& entry : node["components"]) {
+      std::string type = entry.is_object() ? entry.value("type", std::string()) : std::string();
+      std::unique_ptr<Component> c = ComponentRegistry::Create(type);
+      if (!c) {
+        Fail("unknown component type '" + type + "' on '" + object->HierarchyPath() + "'");
+        return object;
+      }
+      Component* raw = object->AddComponentDeferred(std::move(c));
+      FieldReader reader(&entry, this, object, type);
+      raw->Deserialize(reader);
+    }
+  }
+  if (node.contains("children")) {
+    if (!node["children"].is_array()) {
+      Fail("'children' of '" + object->name() + "' must be an array");
+      return object;
+    }
+    for (const json& child : node["children"]) {
+      BuildObject(&child, object->transform());
+      if (failed) return object;
+    }
+  }
+  return object;
+}
+
+bool TemplateBuild::ResolveAll(const std::vector<GameObject*>& roots) {
+  if (failed) return false;
+  for (auto& ref : refs) {
+    GameObject* base = roots.empty() ? nullptr : roots.front();
+    std::string_view path = ref.path;
+    if (sceneFile) {
+      // The first name picks a root object of the scene.
+      size_t slash = path.find('/');
+      std::string_view first = path.substr(0, slash);
+      base = nullptr;
+      for (GameObject* r : roots)
+        if (r->name() == first) base = r;
+      path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    Transform* target = base ? base->transform()->Find(path) : nullptr;
+    if (!target || !ref.assign(target->gameObject())) {
+      Fail("reference '" + ref.path + "' of " + ref.typeName + "." + ref.field + " on '" +
+           ref.owner->HierarchyPath() + "' resolves to nothing");
+      return false;
+    }
+  }
+  return true;
+}
+
+void TemplateBuild::Fail(const std::string& problem) {
+  if (!failed) Log::Error(source + ": " + problem);
+  failed = true;
+}
+
+void TemplateBuild::Warn(GameObject* object, const std::string& problem) {
+  Log::Warning(source + ": '" + object->HierarchyPath() + "': " + problem);
+}
+
+void TemplateBuild::Abandon() {
+  for (auto it = created.rbegin(); it != created.rend(); ++it)
+    if (GameObject* o = it->get()) DestroyImmediate(o);
+  created.clear();
+}
+
+GameObject* Instantiate(const Template& templ, Transform* parent) {
+  TemplateBuild build(templ.source());
+  GameObject* root = build.BuildObject(&templ.data_->root, parent);
+  if (!root) {
+    build.Abandon();
+    return nullptr;
+  }
+  if (build.failed) {
+    build.created.push_back(root);
+    build.Abandon();
+    return nullptr;
+  }
+  if (build.failed || !build.ResolveAll({root})) {
+    build.created.push_back(root);
+    build.Abandon();
+    return nullptr;
+  }
+  if (World* w = World::Current()) w->RunCreationHooks(root);
+  return root;
+}
+
+GameObject* Instantiate(const std::shared_ptr<Template>& templ, Transform* parent) {
+  if (!templ) {
+    Log::Error("Instantiate: the template is missing");
+    return nullptr;
+  }
+  return Instantiate(*templ, parent);
+}
+
+GameObject* Instantiate(const std::shared_ptr<Template>& templ, Vector3 position, Transform* parent) {
+  GameObject* o = Instantiate(templ, parent);
+  if (o) o->transform()->SetPosition(position);
+  return o;
+}
+
+// ---- scene files ----------------------------------------------------------
+
+class JsonSceneSource : public SceneSource {
+ public:
+  std::shared_ptr<void> Prepare(const std::string& name) override {
+    std::string file = Resources::FindFile("scenes/" + name, {".json"});
+    if (file.empty()) {
+      Log::Error("scene '" + name + "': no file scenes/" + name + ".json");
+      return nullptr;
+    }
+    auto t = Template::FromFile(file);
+    if (!t) return nullptr;
+    if (!t->data_->root.contains("objects") || !t->data_->root["objects"].is_array()) {
+      Log::Error(file + ": a scene file needs an \"objects\" array");
+      return nullptr;
+    }
+    return t;
+  }
+
+  void Build(const std::string& name, const std::shared_ptr<void>& prepared) override {
+    auto t = std::static_pointer_cast<Template>(prepared);
+    TemplateBuild build(t->source());
+    build.sceneFile = true;
+    std::vector<GameObject*> roots;
+    for (const json& node : t->data_->root["objects"]) {
+      GameObject* o = build.BuildObject(&node, nullptr);
+      if (build.failed) break;
+      if (o) roots.push_back(o);
+    }
+    if (build.failed || !build.ResolveAll(roots)) {
+      // A broken scene file loads as an empty scene: the app goes on.
+      build.Abandon();
+      return;
+    }
+    if (World* w = World::Current())
+      for (GameObject* r : roots)
+        if (r->IsAlive()) w->RunCreationHooks(r);
+  }
+};
+
+void InstallDataLoaders() {
+  Resources::RegisterLoader<Template>({".json"}, [](const std::string& file) { return Template::FromFile(file); });
+  SceneManager::SetSceneSource(std::make_shared<JsonSceneSource>());
+}
+
+}  // namespace engine

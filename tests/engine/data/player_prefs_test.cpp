@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/application.h"
+#include "engine/data/player_prefs.h"
+#include "tests/support/engine_harness.h"
+
+namespace engine {
+namespace {
+namespace fs = std::filesystem;
+
+class PlayerPrefsTest : public testing::EngineTest {
+ protected:
+  std::string file;
+  void SetUp() override {
+    PlayerPrefs::Install(engine());
+    file = (harness.dataDir() / "prefs.json").string();
+  }
+};
+
+TEST_F(PlayerPrefsTest, TypedValuesHasAndDelete) {
+  PlayerPrefs::SetInt("n", 3);
+  PlayerPrefs::SetFloat("f", 0.5f);
+  PlayerPrefs::SetString("s", "한국어");
+  EXPECT_EQ(PlayerPrefs::GetInt("n"), 3);
+  EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("f"), 0.5f);
+  EXPECT_EQ(PlayerPrefs::GetString("s"), "한국어");
+  EXPECT_EQ(PlayerPrefs::GetInt("f", 7), 7) << "a key of another type reads as the default";
+  EXPECT_TRUE(PlayerPrefs::HasKey("s"));
+  PlayerPrefs::DeleteKey("s");
+  EXPECT_FALSE(PlayerPrefs::HasKey("s"));
+  EXPECT_EQ(PlayerPrefs::GetString("s", "none"), "none");
+}
+
+TEST_F(PlayerPrefsTest, ChangesAreWrittenAtTheEndOfTheFrameAndReadBack) {
+  PlayerPrefs::SetInt("contentsLanguage", 23);
+  EXPECT_FALSE(fs::exists(file));
+  StepFrames(1);
+  ASSERT_TRUE(fs::exists(file));
+  PlayerPrefs::Close();
+  EXPECT_EQ(PlayerPrefs::GetInt("contentsLanguage"), 23);
+}
+
+TEST_F(PlayerPrefsTest, AProcessKilledBetweenFlushesKeepsTheLastFlush) {
+  PlayerPrefs::SetInt("kept", 1);
+  PlayerPrefs::Save();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The child flushes once more, changes more without flushing, and dies.
+    PlayerPrefs::SetInt("kept", 2);
+    PlayerPrefs::Save();
+    PlayerPrefs::SetInt("kept", 3);
+    PlayerPrefs::SetInt("lost", 1);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  PlayerPrefs::Open(file);
+  EXPECT_EQ(PlayerPrefs::GetInt("kept"), 2);
+  EXPECT_FALSE(PlayerPrefs::HasKey("lost"));
+  EXPECT_FALSE(fs::exists(file + ".tmp"));
+}
+
+TEST_F(PlayerPrefsTest, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
+  for (const char* text : {"{ not json", "[1, 2]", R"({"version": 1, "values": {"k": {"int": "x"}}})"}) {
+    {
+      std::ofstream(file) << text;
+    }
+    log().Clear();
+    PlayerPrefs::Open(file);
+    EXPECT_FALSE(PlayerPrefs::HasKey("k")) << text;
+    EXPECT_TRUE(log().Contains("unreadable")) << text;
+    int aside = 0;
+    for (auto& e : fs::directory_iterator(harness.dataDir())) {
+      if (e.path().filename().string().starts_with("prefs.json.corrupt-")) {
+        std::ifstream in(e.path());
+        std::string kept((std::istreambuf_iterator<char>(in)), {});
+        if (kept == text) ++aside;
+      }
+    }
+    EXPECT_EQ(aside, 1) << "the unreadable file is kept, not overwritten: " << text;
+    EXPECT_FALSE(fs::exists(file));
+  }
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "tests/engine/data/data_fixture.h"
+
+namespace engine {
+namespace {
+
+struct TextAsset {
+  std::string text;
+};
+
+class ResourcesTest : public testing::DataTest {
+ protected:
+  int loads = 0;
+  void SetUp() override {
+    DataTest::SetUp();
+    Resources::RegisterLoader<TextAsset>({".txt"}, [this](const std::string& file) -> std::shared_ptr<TextAsset> {
+      ++loads;
+      std::ifstream in(file);
+      std::string text((std::istreambuf_iterator<char>(in)), {});
+      if (text == "corrupt") return nullptr;
+      return std::make_shared<TextAsset>(TextAsset{text});
+    });
+  }
+};
+
+TEST_F(ResourcesTest, ProbeIgnoresTypeAndCase) {
+  Write("_common/sounds/res-en/button.wav", "RIFF");
+  Write("PolicyScene/Prefabs/PolicyCanvas.json", "{}");
+  struct Case {
+    const char* path;
+    bool exists;
+  };
+  const Case cases[] = {{"_common/sounds/res-en/button", true}, {"_common/sounds/res-ko/button", false},
+                        {"_common/sounds/button", false},       {"policyscene/prefabs/policycanvas", true},
+                        {"PolicyScene/Prefabs", false},          {"", false}};
+  for (const Case& c : cases) EXPECT_EQ(Resources::Exists(c.path), c.exists) << c.path;
+}
+
+TEST_F(ResourcesTest, TypedLoadUsesItsOwnExtensionsAndTheCache) {
+  Write("notes/hello.txt", "hello");
+  Write("notes/other.json", "{}");
+  auto a = Resources::Load<TextAsset>("notes/hello");
+  auto b = Resources::Load<TextAsset>("notes/hello");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->text, "hello");
+  EXPECT_EQ(a, b) << "cached";
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(Resources::Load<TextAsset>("notes/other"), nullptr) << "a .json is not a text asset";
+}
+
+TEST_F(ResourcesTest, ReleaseDropsOnlyWhatNothingHolds) {
+  Write("a.txt", "a");
+  Write("b.txt", "b");
+  auto held = Resources::Load<TextAsset>("a");
+  Resources::Load<TextAsset>("b");
+  EXPECT_EQ(Resources::CachedCount(), 2u);
+  EXPECT_EQ(Resources::UnloadUnusedAssets(), 1);
+  EXPECT_EQ(Resources::Load<TextAsset>("a"), held);
+  Resources::Load<TextAsset>("b");
+  EXPECT_EQ(loads, 3) << "b was read again after its release";
+}
+
+TEST_F(ResourcesTest, AFileThatDoesNotDecodeIsLoggedAndYieldsNone) {
+  Write("broken.txt", "corrupt");
+  EXPECT_EQ(Resources::Load<TextAsset>("broken"), nullptr);
+  EXPECT_TRUE(log().Contains("broken.txt' could not be read"));
+}
+
+}  // namespace
+}  // namespace engine
