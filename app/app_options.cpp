@@ -1,0 +1,91 @@
+#include "app/app_options.h"
+
+#include <cstdlib>
+
+namespace Quorbel {
+
+const char* AppUsage() {
+  return R"(tidelet-play: a children's play app
+
+usage: tidelet-play [options]
+  --headless            no window: offscreen drawing, silent sound, a virtual clock
+                        (exactly 1/60 s a frame), as fast as the machine allows
+  --frames N            stop after N frames
+  --script FILE         replay a scripted session (see README.md); a headless run
+                        ends after its last line, exit code 2 if a line failed
+  --screenshot PATH     write what the screen shows as a PNG when the run ends
+  --data-dir DIR        the app's persistent data folder (default: the XDG data folder)
+  --log-level LEVEL     debug, info, warning, error or off (default: info)
+  --language CODE       the device language, e.g. ko, en, ja (default: from the locale)
+  --country CODE        the device country, e.g. KR, US (default: from the locale)
+  --scene NAME          start in this scene instead of the first one
+  --assets DIR          an asset folder to search first (may be given more than once)
+  --size WxH            window size in pixels (default 1560x720)
+  --help                this text
+)";
+}
+
+bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+        error = a + " needs a value";
+        return false;
+      }
+      into = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      out.headless = true;
+    } else if (a == "--help" || a == "-h") {
+      out.help = true;
+    } else if (a == "--frames") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      long n = std::strtol(v.c_str(), &end, 10);
+      if (*end || n < 0) {
+        error = "--frames needs a whole number, not " + v;
+        return false;
+      }
+      out.frames = n;
+    } else if (a == "--script") {
+      if (!value(out.script)) return false;
+    } else if (a == "--screenshot") {
+      if (!value(out.screenshot)) return false;
+    } else if (a == "--data-dir") {
+      if (!value(out.dataDir)) return false;
+    } else if (a == "--log-level") {
+      if (!value(v)) return false;
+      if (!engine::Log::ParseLevel(v, out.logLevel)) {
+        error = "--log-level: unknown level " + v;
+        return false;
+      }
+    } else if (a == "--language") {
+      if (!value(out.language)) return false;
+    } else if (a == "--country") {
+      if (!value(out.country)) return false;
+    } else if (a == "--scene") {
+      if (!value(out.scene)) return false;
+    } else if (a == "--assets") {
+      if (!value(v)) return false;
+      out.assetRoots.push_back(v);
+    } else if (a == "--size") {
+      if (!value(v)) return false;
+      int w = 0, h = 0;
+      if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64) {
+        error = "--size needs WIDTHxHEIGHT, e.g. 1560x720";
+        return false;
+      }
+      out.width = w;
+      out.height = h;
+    } else {
+      error = "unknown option " + a + " (see --help)";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace Quorbel

@@ -1,0 +1,33 @@
+// The command line of tidelet-play.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace Quorbel {
+
+struct AppOptions {
+  bool headless = false;
+  long frames = -1;
+  std::string script;
+  std::string screenshot;
+  std::string dataDir;
+  engine::LogLevel logLevel = engine::LogLevel::Info;
+  std::string language;
+  std::string country;
+  std::string scene;
+  std::vector<std::string> assetRoots;
+  int width = 1560;
+  int height = 720;
+  bool help = false;
+};
+
+/// Parses the arguments (without the program name). False with a message for
+/// an unknown flag or a missing or bad value.
+bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error);
+const char* AppUsage();
+
+}  // namespace Quorbel

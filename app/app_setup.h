@@ -1,0 +1,21 @@
+// What the app adds to the engine: its components, its scenes, its settings.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/app_options.h"
+#include "engine/runtime/runtime.h"
+
+namespace Quorbel {
+
+/// The folders built-in resources come from, in search order: the hand-made
+/// assets of the source tree, then those generated from art/ at build time.
+/// TIDELET_ASSETS (folders separated by ':') replaces them.
+std::vector<std::string> DefaultAssetRoots();
+/// Registers the app's components and applies the command line's device facts.
+void SetUpApp(engine::Runtime& runtime, const AppOptions& options);
+/// The scene the app opens first.
+std::string FirstScene();
+
+}  // namespace Quorbel

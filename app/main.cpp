@@ -1,0 +1,49 @@
+// tidelet-play: parses the command line, builds the engine, registers the
+// app's components and scenes, and runs.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/app_options.h"
+#include "app/app_setup.h"
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
+#include "engine/runtime/runtime.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  Quorbel::AppOptions options;
+  std::string error;
+  if (!Quorbel::ParseAppOptions(args, options, error)) {
+    std::fprintf(stderr, "tidelet-play: %s\n", error.c_str());
+    return 64;
+  }
+  if (options.help) {
+    std::fputs(Quorbel::AppUsage(), stdout);
+    return 0;
+  }
+
+  engine::RuntimeOptions runtime;
+  runtime.headless = options.headless;
+  runtime.width = options.width;
+  runtime.height = options.height;
+  runtime.dataDir = options.dataDir;
+  runtime.scriptFile = options.script;
+  runtime.logLevel = options.logLevel;
+  runtime.assetRoots = options.assetRoots;
+  for (const std::string& root : Quorbel::DefaultAssetRoots()) runtime.assetRoots.push_back(root);
+
+  engine::Runtime app(runtime);
+  if (!app.Start(&error)) {
+    engine::Log::Error(error);
+    std::fprintf(stderr, "tidelet-play: %s\n", error.c_str());
+    return 1;
+  }
+  Quorbel::SetUpApp(app, options);
+  engine::SceneManager::LoadScene(options.scene.empty() ? Quorbel::FirstScene() : options.scene);
+  app.Run(options.frames);
+  if (!options.screenshot.empty() && !app.Screenshot(options.screenshot)) return 1;
+  engine::Log::Info("bye");
+  return app.ExitCode();
+}

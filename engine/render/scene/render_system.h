@@ -1,0 +1,72 @@
+// Draws every frame: each enabled camera in increasing depth (its background,
+// the world renderers on its layers in sorting order, then the passes drawn
+// by that camera such as UI canvases), then the overlay passes (screen-space
+// canvases, dialogs and toasts above everything), then presents. Headless runs
+// draw the same pictures offscreen, so screenshots show what a window would.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/render/scene/render_context.h"
+#include "engine/render/render_device.h"
+#include "engine/render/text_rasterizer.h"
+
+namespace engine {
+
+class Camera;
+
+class RenderSystem : public System {
+ public:
+  using CameraPass = std::function<void(RenderContext&, Camera&)>;
+  using OverlayPass = std::function<void(RenderContext&)>;
+
+  /// Adds drawing to the engine. A null device draws nothing (tests of logic only).
+  static RenderSystem* Install(Engine& engine, std::unique_ptr<RenderDevice> device);
+  static RenderSystem* Current();
+  ~RenderSystem() override;
+
+  void Render() override;
+  void Shutdown() override;
+
+  /// Draws the current scene now and writes it as a PNG (for screenshots in
+  /// the middle of a frame, as scripted sessions take them).
+  bool CaptureTo(const std::string& path);
+  bool Capture(Image& out);
+
+  int AddCameraPass(CameraPass pass, int order = 0);
+  int AddOverlayPass(OverlayPass pass, int order = 0);
+  void RemovePass(int id);
+
+  RenderDevice* device() const { return device_.get(); }
+  RenderContext& context() { return context_; }
+  TextRasterizer& text() { return text_; }
+  /// Number of frames presented (tests).
+  long framesDrawn() const { return framesDrawn_; }
+
+ private:
+  explicit RenderSystem(std::unique_ptr<RenderDevice> device);
+  void DrawScene();
+
+  std::unique_ptr<RenderDevice> device_;
+  TextRasterizer text_;
+  RenderContext context_;
+  struct Pass {
+    int id;
+    int order;
+    CameraPass camera;
+    OverlayPass overlay;
+  };
+  std::vector<Pass> passes_;
+  int nextPass_ = 1;
+  long framesDrawn_ = 0;
+};
+
+/// Registers the render components with the component registry and the
+/// sprite loader (".png", ".jpg") with Resources.
+void RegisterRenderComponents();
+
+}  // namespace engine

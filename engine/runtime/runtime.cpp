@@ -1,0 +1,176 @@
+#include "engine/runtime/runtime.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/application.h"
+#include "engine/core/class_state.h"
+#include "engine/core/game_object.h"
+#include "engine/core/screen.h"
+#include "engine/core/world.h"
+#include "engine/data/player_prefs.h"
+#include "engine/data/resources.h"
+#include "engine/data/template.h"
+#include "engine/input/input.h"
+#include "engine/input/script_player.h"
+#include "engine/render/render_device.h"
+#include "engine/render/scene/camera.h"
+#include "engine/render/scene/render_context.h"
+#include "engine/render/scene/render_system.h"
+#include "engine/render/scene/renderer_2d.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Moves the window's events into the input queue and answers quit, resize
+// and focus. Runs before the input phase.
+class WindowEvents : public System {
+ public:
+  explicit WindowEvents(RenderDevice* device) : device_(device) {}
+  void Input() override {
+    events_.clear();
+    device_->PollEvents(events_);
+    for (const DeviceEvent& e : events_) {
+      switch (e.type) {
+        case DeviceEvent::Quit:
+          Log::Info("window closed");
+          Application::Quit(0);
+          break;
+        case DeviceEvent::Resized:
+          Screen::SetSize(device_->Width(), device_->Height());
+          break;
+        case DeviceEvent::PointerDown:
+          Input::QueuePointer(PointerPhase::Down, e.pointerId, e.position, e.isMouse);
+          break;
+        case DeviceEvent::PointerMove:
+          Input::QueuePointer(PointerPhase::Move, e.pointerId, e.position, e.isMouse);
+          break;
+        case DeviceEvent::PointerUp:
+          Input::QueuePointer(PointerPhase::Up, e.pointerId, e.position, e.isMouse);
+          break;
+        case DeviceEvent::PointerCancel:
+          Input::QueuePointer(PointerPhase::Cancel, e.pointerId, e.position, e.isMouse);
+          break;
+        case DeviceEvent::BackDown:
+          Input::QueueBack(true);
+          break;
+        case DeviceEvent::BackUp:
+          Input::QueueBack(false);
+          break;
+        case DeviceEvent::FocusGained:
+        case DeviceEvent::FocusLost: {
+          bool focused = e.type == DeviceEvent::FocusGained;
+          if (focused == Application::isFocused()) break;
+          Application::SetFocused(focused);
+          if (!focused) Input::QueueCancelAll();
+          if (World* w = World::Current()) w->ForEachActive([focused](Component& c) { c.OnApplicationFocus(focused); });
+          break;
+        }
+        case DeviceEvent::ToggleFullscreen:
+          break;  // the device has toggled already
+      }
+    }
+  }
+
+ private:
+  RenderDevice* device_;
+  std::vector<DeviceEvent> events_;
+};
+
+// A press by name lands on the middle of what the object draws.
+std::optional<Vector2> LocateRenderer(GameObject& o) {
+  for (Renderer2D* r : o.GetComponents<Renderer2D>()) {
+    Camera* best = nullptr;
+    for (Camera* c : Camera::allCameras())
+      if (c->isActiveAndEnabled() && (c->cullingMask & (1 << o.layer())) && (!best || c->depth > best->depth)) best = c;
+    if (!best) continue;
+    Rect b = r->bounds();
+    Vector3 s = best->WorldToScreenPoint({b.x + b.width / 2, b.y + b.height / 2, 0});
+    return RenderContext::ToWindow({s.x, s.y});
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string Runtime::DefaultDataDir(const std::string& app) {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / app).string();
+  if (const char* home = std::getenv("HOME"); home && *home) return (fs::path(home) / ".local/share" / app).string();
+  return (fs::temp_directory_path() / app).string();
+}
+
+Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {}
+
+Runtime::~Runtime() {
+  engine_.reset();
+  Resources::Clear();
+  PlayerPrefs::Close();
+  ScriptPlayer::ClearLocators();
+  Log::SetFile("");
+}
+
+bool Runtime::Start(std::string* error) {
+  Log::SetLevel(options_.logLevel);
+  if (options_.dataDir.empty()) options_.dataDir = DefaultDataDir("tidelet-play");
+  std::error_code ec;
+  fs::create_directories(options_.dataDir, ec);
+  if (ec) {
+    if (error) *error = "cannot make the data folder " + options_.dataDir + ": " + ec.message();
+    return false;
+  }
+  Log::SetFile((fs::path(options_.dataDir) / options_.logFileName).string());
+  Application::SetPersistentDataPath(options_.dataDir);
+  Application::SetHeadless(options_.headless);
+  Screen::SetSize(options_.width, options_.height);
+
+  Resources::SetRoots(options_.assetRoots);
+  InstallDataLoaders();
+  RegisterRenderComponents();
+
+  engine_ = std::make_unique<Engine>(EngineOptions{options_.headless, 1.0 / 60.0});
+
+  DeviceOptions device;
+  device.headless = options_.headless;
+  device.width = options_.width;
+  device.height = options_.height;
+  device.title = options_.title;
+  std::string deviceError;
+  auto renderDevice = RenderDevice::Create(device, &deviceError);
+  if (!renderDevice) {
+    if (error) *error = "cannot open the window: " + deviceError;
+    return false;
+  }
+  Log::Debug("renderer: " + renderDevice->RendererName());
+  RenderDevice* rawDevice = renderDevice.get();
+
+  // Systems run in each phase in this order: window events and the script
+  // feed the input queue before the input phase applies it.
+  engine_->Own(std::make_unique<WindowEvents>(rawDevice));
+  if (!options_.scriptFile.empty()) {
+    std::string scriptError;
+    auto player = ScriptPlayer::FromFile(options_.scriptFile, scriptError);
+    if (!player) {
+      if (error) *error = "script: " + scriptError;
+      return false;
+    }
+    player->SetQuitAtEnd(options_.headless);
+    script_ = engine_->Own(std::move(player));
+  }
+  Input::Install(*engine_);
+  PlayerPrefs::Install(*engine_);
+  render_ = RenderSystem::Install(*engine_, std::move(renderDevice));
+  if (script_) script_->SetScreenshot([this](const std::string& path) { return render_->CaptureTo(path); });
+  ScriptPlayer::AddLocator(LocateRenderer);
+  Log::Info("data folder: " + options_.dataDir);
+  return true;
+}
+
+void Runtime::Run(long maxFrames) { engine_->Run(maxFrames); }
+
+bool Runtime::Screenshot(const std::string& path) { return render_ && render_->CaptureTo(path); }
+
+int Runtime::ExitCode() const { return Application::ExitCode(); }
+
+}  // namespace engine

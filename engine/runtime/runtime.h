@@ -1,0 +1,62 @@
+// Puts the engine together for a program: the window (or an offscreen one),
+// input from the window or a scripted session, drawing, stored preferences,
+// the data folder and the log file, and the asset folders. The app's main
+// and the end-to-end tests start everything through it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+
+namespace engine {
+
+class RenderSystem;
+class ScriptPlayer;
+
+struct RuntimeOptions {
+  bool headless = false;
+  int width = 1560;
+  int height = 720;
+  std::string title = "tidelet-play";
+  /// The platform's persistent data folder of the app ("" = the XDG default).
+  std::string dataDir;
+  std::vector<std::string> assetRoots;
+  std::string scriptFile;
+  LogLevel logLevel = LogLevel::Info;
+  std::string logFileName = "tidelet-play.log";
+};
+
+class Runtime {
+ public:
+  /// The default data folder: $XDG_DATA_HOME/<app> or ~/.local/share/<app>.
+  static std::string DefaultDataDir(const std::string& app);
+
+  explicit Runtime(RuntimeOptions options);
+  ~Runtime();
+
+  /// Opens the window and installs the systems; false (logged) when the
+  /// window or the script cannot be opened.
+  bool Start(std::string* error = nullptr);
+  /// Runs frames until the app quits or maxFrames ran (-1: no limit).
+  void Run(long maxFrames = -1);
+  /// Writes what the screen shows now.
+  bool Screenshot(const std::string& path);
+  int ExitCode() const;
+
+  Engine& engine() { return *engine_; }
+  RenderSystem* render() const { return render_; }
+  ScriptPlayer* script() const { return script_; }
+  const RuntimeOptions& options() const { return options_; }
+
+ private:
+  RuntimeOptions options_;
+  std::unique_ptr<Engine> engine_;
+  RenderSystem* render_ = nullptr;
+  ScriptPlayer* script_ = nullptr;
+};
+
+}  // namespace engine
