@@ -4,6 +4,7 @@
 // OnDisable, OnDestroy, focus/pause and trigger contacts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -83,6 +84,8 @@ class Component : public Object {
   bool enableNotified_ = false;  // OnEnable delivered and OnDisable not yet
   bool destroyed_ = false;       // destruction asked; OnDestroy pending or done
   bool isTransform_ = false;
+  bool pendingStart_ = false;    // in the world's start list
+  size_t behaviourIndex_ = SIZE_MAX;  // slot in the world's behaviour list
   uint32_t routineEpoch_ = 0;    // bumped to end every routine of this component
 };
 

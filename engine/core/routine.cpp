@@ -74,9 +74,7 @@ void RoutineEntry::DestroyFrames() {
 }
 
 bool RoutineEntry::OwnerValid() const {
-  if (ownerLife.expired()) return false;
-  auto life = ownerLife.lock();
-  if (!life || !life->alive) return false;
+  if (!ownerLife || !ownerLife->alive) return false;
   return owner->routineEpoch_ == epoch && owner->gameObject() && owner->gameObject()->activeInHierarchy();
 }
 
@@ -86,7 +84,7 @@ bool RoutineHandle::IsRunning() const {
 }
 
 void RoutineHandle::Stop() {
-  if (auto e = entry_.lock()) e->stopped = true;
+  if (auto e = entry_.lock()) e->stopped = true;  // the frames go at the next pass
   entry_.reset();
 }
 
@@ -143,6 +141,7 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine, const c
   if (entry->finished || entry->stopped) {
     entry->DestroyFrames();
     entry->finished = true;
+    ended_ = true;
   }
   return RoutineHandle(entry);
 }
@@ -162,6 +161,7 @@ void RoutineScheduler::Pass(WaitKind phase, int64_t frame, double time, double r
     if (e->stopped || !e->OwnerValid()) {
       e->stopped = true;
       e->DestroyFrames();
+      ended_ = true;
       continue;
     }
     bool ready = false;
@@ -200,13 +200,17 @@ void RoutineScheduler::Pass(WaitKind phase, int64_t frame, double time, double r
     e->condition = nullptr;
     e->stack.back().resume();
     // The routine may have stopped itself or been stopped by what it called.
-    if (e->finished || e->stopped) e->DestroyFrames();
+    if (e->finished || e->stopped) {
+      e->DestroyFrames();
+      ended_ = true;
+    }
   }
   passing_ = false;
-  Compact();
+  if (ended_) Compact();
 }
 
 void RoutineScheduler::Compact() {
+  ended_ = false;
   // Ended entries leave the list before their frames are destroyed, since a
   // destructor in a frame may start another routine.
   std::vector<std::shared_ptr<RoutineEntry>> ended;

@@ -96,7 +96,7 @@ struct RoutineEntry {
   std::function<bool()> condition;
   std::weak_ptr<RoutineEntry> awaited;
   Component* owner = nullptr;
-  std::weak_ptr<Life> ownerLife;
+  std::shared_ptr<Life> ownerLife;  // the owner's life flag (not the owner)
   uint32_t epoch = 0;
   bool finished = false;
   bool stopped = false;
@@ -204,6 +204,7 @@ class RoutineScheduler {
   void Compact();
   std::vector<std::shared_ptr<RoutineEntry>> entries_;
   bool passing_ = false;
+  bool ended_ = false;  // something ended since the last compaction
 };
 
 }  // namespace engine

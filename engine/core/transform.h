@@ -73,6 +73,7 @@ class Transform : public Component {
   std::vector<Transform*> children_;
   mutable Matrix4 world_;
   mutable bool dirty_ = true;
+  size_t rootIndex_ = SIZE_MAX;  // slot in the world's root list while a root
 };
 
 }  // namespace engine

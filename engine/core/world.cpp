@@ -10,6 +10,33 @@ namespace engine {
 namespace {
 World* currentWorld = nullptr;
 
+enum HookFlag : uint8_t { kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4 };
+
+// Which per-frame hooks a component's class overrides, so that the frame's
+// passes skip the rest without touching them (most components override one
+// hook or none). g++ can tell a bound virtual's final overrider; elsewhere
+// every hook counts as overridden.
+uint8_t HookFlags(Component* c) {
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+  static Component probe;
+  uint8_t flags = 0;
+  if (reinterpret_cast<void*>(c->*(&Component::Update)) != reinterpret_cast<void*>(probe.*(&Component::Update)))
+    flags |= kUpdate;
+  if (reinterpret_cast<void*>(c->*(&Component::FixedUpdate)) !=
+      reinterpret_cast<void*>(probe.*(&Component::FixedUpdate)))
+    flags |= kFixedUpdate;
+  if (reinterpret_cast<void*>(c->*(&Component::LateUpdate)) !=
+      reinterpret_cast<void*>(probe.*(&Component::LateUpdate)))
+    flags |= kLateUpdate;
+  return flags;
+#pragma GCC diagnostic pop
+#else
+  return kUpdate | kFixedUpdate | kLateUpdate;
+#endif
+}
+
 // Pre-order walk: parent first, children in order.
 template <class Fn>
 void Walk(GameObject* object, Fn&& fn) {
@@ -40,7 +67,7 @@ GameObject* World::CreateObject(std::string name, Transform* parent, std::unique
   raw->worldIndex_ = objects_.size();
   objects_.push_back(std::move(object));
   if (!parent) {
-    roots_.push_back(raw->transform_);
+    AddRoot(raw->transform_);
   } else {
     raw->transform_->parent_ = parent;
     parent->children_.push_back(raw->transform_);
@@ -63,10 +90,37 @@ void World::RunCreationHooks(GameObject* root) {
   });
 }
 
+void World::AddRoot(Transform* t) {
+  t->rootIndex_ = roots_.size();
+  roots_.push_back(t);
+}
+
+void World::RemoveRoot(Transform* t) {
+  if (t->rootIndex_ < roots_.size() && roots_[t->rootIndex_] == t) {
+    roots_[t->rootIndex_] = nullptr;
+    rootsDirty_ = true;
+  }
+  t->rootIndex_ = SIZE_MAX;
+}
+
+void World::CompactRoots() {
+  if (!rootsDirty_) return;
+  size_t out = 0;
+  for (Transform* t : roots_) {
+    if (!t) continue;
+    t->rootIndex_ = out;
+    roots_[out++] = t;
+  }
+  roots_.resize(out);
+  rootsDirty_ = false;
+}
+
 void World::OnComponentAdded(Component* c) {
   if (c->isTransform_) return;
-  if (std::find(behaviours_.begin(), behaviours_.end(), c) == behaviours_.end()) {
+  if (c->behaviourIndex_ == SIZE_MAX) {
+    c->behaviourIndex_ = behaviours_.size();
     behaviours_.push_back(c);
+    hookFlags_.push_back(HookFlags(c));
   }
   GameObject* object = c->gameObject_;
   if (!object->activeInHierarchy_) return;  // Awake waits for the first activation
@@ -80,8 +134,10 @@ void World::OnComponentAdded(Component* c) {
 void World::CallEnable(Component* c) {
   if (c->enableNotified_) return;
   c->enableNotified_ = true;
-  if (!c->started_ && std::find(pendingStart_.begin(), pendingStart_.end(), c) == pendingStart_.end())
-    pendingStart_.push_back(c);
+  if (!c->started_ && !c->pendingStart_) {
+    c->pendingStart_ = true;
+    pendingStart_.push_back({c, c->life()});
+  }
   c->OnEnable();
 }
 
@@ -139,28 +195,26 @@ void World::MarkPersistent(GameObject* object) {
 
 void World::RunStarts() {
   // Components enabled by a Start wait for the next frame's pass.
-  std::vector<Component*> batch;
+  std::vector<PendingStart> batch;
   batch.swap(pendingStart_);
-  std::vector<Component*> later;
   ++iterating_;
-  for (Component* c : batch) {
-    if (!c->IsAlive() || c->destroyed_ || c->started_) continue;
-    if (!c->isActiveAndEnabled()) {
-      later.push_back(c);
-      continue;
-    }
+  for (PendingStart& p : batch) {
+    if (!p.life->alive) continue;
+    Component* c = p.component;
+    c->pendingStart_ = false;
+    if (c->destroyed_ || c->started_) continue;
+    if (!c->isActiveAndEnabled()) continue;  // OnEnable lists it again
     c->started_ = true;
     c->Start();
   }
   --iterating_;
-  for (Component* c : later)
-    if (c->IsAlive() && !c->started_ && c->enableNotified_) pendingStart_.push_back(c);
 }
 
 void World::RunUpdates() {
   ++iterating_;
   const size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
+    if (!(hookFlags_[i] & kUpdate)) continue;
     Component* c = behaviours_[i];
     if (c && c->started_ && c->enabled_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_) c->Update();
   }
@@ -171,6 +225,7 @@ void World::RunFixedUpdates() {
   ++iterating_;
   const size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
+    if (!(hookFlags_[i] & kFixedUpdate)) continue;
     Component* c = behaviours_[i];
     if (c && c->started_ && c->enabled_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_) c->FixedUpdate();
   }
@@ -181,6 +236,7 @@ void World::RunLateUpdates() {
   ++iterating_;
   const size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
+    if (!(hookFlags_[i] & kLateUpdate)) continue;
     Component* c = behaviours_[i];
     if (c && c->started_ && c->enabled_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_) c->LateUpdate();
   }
@@ -252,6 +308,7 @@ void World::FlushDestruction(double now) {
     }
   }
   if (behavioursDirty_ && iterating_ == 0) CompactBehaviours();
+  CompactRoots();
 }
 
 void World::DestroyComponentNow(Component* c) {
@@ -263,12 +320,7 @@ void World::DestroyComponentNow(Component* c) {
     c->OnDestroy();
   }
   GameObject* object = c->gameObject_;
-  auto it = std::find(behaviours_.begin(), behaviours_.end(), c);
-  if (it != behaviours_.end()) {
-    *it = nullptr;
-    behavioursDirty_ = true;
-  }
-  std::erase(pendingStart_, c);
+  ForgetBehaviour(c);
   auto owned = std::find_if(object->components_.begin(), object->components_.end(),
                             [c](const auto& p) { return p.get() == c; });
   if (owned != object->components_.end()) {
@@ -295,12 +347,7 @@ void World::DestroyObjectNow(GameObject* object) {
       CallDisable(c);
       c->OnDestroy();
     }
-    auto it = std::find(behaviours_.begin(), behaviours_.end(), c);
-    if (it != behaviours_.end()) {
-      *it = nullptr;
-      behavioursDirty_ = true;
-    }
-    std::erase(pendingStart_, c);
+    ForgetBehaviour(c);
   }
   object->transform_->DetachFromParent();
   Unregister(object);
@@ -317,26 +364,45 @@ void World::Unregister(GameObject* object) {
   objects_.pop_back();
 }
 
+void World::ForgetBehaviour(Component* c) {
+  if (c->behaviourIndex_ < behaviours_.size() && behaviours_[c->behaviourIndex_] == c) {
+    behaviours_[c->behaviourIndex_] = nullptr;
+    behavioursDirty_ = true;
+  }
+  c->behaviourIndex_ = SIZE_MAX;
+}
+
 void World::CompactBehaviours() {
-  std::erase(behaviours_, nullptr);
+  size_t out = 0;
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    Component* c = behaviours_[i];
+    if (!c) continue;
+    c->behaviourIndex_ = out;
+    hookFlags_[out] = hookFlags_[i];
+    behaviours_[out++] = c;
+  }
+  behaviours_.resize(out);
+  hookFlags_.resize(out);
   behavioursDirty_ = false;
 }
 
 void World::UnloadSceneObjects() {
   std::vector<GameObject*> roots;
   for (Transform* t : roots_)
-    if (!t->gameObject()->persistent_) roots.push_back(t->gameObject());
+    if (t && !t->gameObject()->persistent_) roots.push_back(t->gameObject());
   std::vector<std::weak_ptr<Life>> lives;
   for (GameObject* r : roots) lives.push_back(r->life());
   for (size_t i = roots.size(); i-- > 0;)
     if (auto life = lives[i].lock(); life && life->alive) DestroyObjectNow(roots[i]);
   destroyQueue_.clear();
   if (iterating_ == 0) CompactBehaviours();
+  CompactRoots();
 }
 
 void World::Clear() {
   std::vector<GameObject*> roots;
-  for (Transform* t : roots_) roots.push_back(t->gameObject());
+  for (Transform* t : roots_)
+    if (t) roots.push_back(t->gameObject());
   std::vector<std::weak_ptr<Life>> lives;
   for (GameObject* r : roots) lives.push_back(r->life());
   for (size_t i = roots.size(); i-- > 0;)
@@ -344,6 +410,7 @@ void World::Clear() {
   objects_.clear();
   roots_.clear();
   behaviours_.clear();
+  hookFlags_.clear();
   pendingStart_.clear();
   destroyQueue_.clear();
   delayed_.clear();
@@ -353,9 +420,9 @@ std::vector<Transform*> World::Roots() const {
   std::vector<Transform*> roots;
   roots.reserve(roots_.size());
   for (Transform* t : roots_)
-    if (!t->gameObject()->persistent_) roots.push_back(t);
+    if (t && !t->gameObject()->persistent_) roots.push_back(t);
   for (Transform* t : roots_)
-    if (t->gameObject()->persistent_) roots.push_back(t);
+    if (t && t->gameObject()->persistent_) roots.push_back(t);
   return roots;
 }
 

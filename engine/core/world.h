@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,15 +71,23 @@ class World {
   void CallDisable(Component* c);
   void CallEnable(Component* c);
   void CompactBehaviours();
+  void ForgetBehaviour(Component* c);
 
   friend class Transform;
-  void AddRoot(Transform* t) { roots_.push_back(t); }
-  void RemoveRoot(Transform* t) { std::erase(roots_, t); }
+  void AddRoot(Transform* t);
+  void RemoveRoot(Transform* t);
+  void CompactRoots();
 
   std::vector<std::unique_ptr<GameObject>> objects_;  // unordered (swap-removed)
-  std::vector<Transform*> roots_;                     // root transforms in order
+  std::vector<Transform*> roots_;  // root transforms in order; nullptr where one left
   std::vector<Component*> behaviours_;  // every non-transform component, creation order
-  std::vector<Component*> pendingStart_;
+  std::vector<uint8_t> hookFlags_;      // per behaviour: which per-frame hooks it overrides
+  struct PendingStart {
+    Component* component;
+    std::shared_ptr<Life> life;
+  };
+  std::vector<PendingStart> pendingStart_;
+  bool rootsDirty_ = false;
   std::vector<Object*> destroyQueue_;
   struct Delayed {
     double due;

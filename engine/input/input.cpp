@@ -11,7 +11,7 @@ namespace engine {
 namespace {
 
 struct QueuedEvent {
-  enum Kind { Pointer, Back, CancelAll } kind;
+  enum Kind { Pointer, Back, CancelAll } kind = Pointer;
   PointerPhase phase = PointerPhase::Move;
   int id = 0;
   Vector2 position;
@@ -63,7 +63,8 @@ class InputSystem : public System {
 }  // namespace
 
 void Input::QueuePointer(PointerPhase phase, int id, Vector2 windowPixels, bool isMouse) {
-  QueuedEvent e{QueuedEvent::Pointer};
+  QueuedEvent e;
+  e.kind = QueuedEvent::Pointer;
   e.phase = phase;
   e.id = id;
   e.position = windowPixels;
@@ -73,12 +74,17 @@ void Input::QueuePointer(PointerPhase phase, int id, Vector2 windowPixels, bool 
 }
 
 void Input::QueueBack(bool down) {
-  QueuedEvent e{QueuedEvent::Back};
+  QueuedEvent e;
+  e.kind = QueuedEvent::Back;
   e.down = down;
   I().queue.push_back(e);
 }
 
-void Input::QueueCancelAll() { I().queue.push_back(QueuedEvent{QueuedEvent::CancelAll}); }
+void Input::QueueCancelAll() {
+  QueuedEvent e;
+  e.kind = QueuedEvent::CancelAll;
+  I().queue.push_back(e);
+}
 
 Vector2 Input::LastPointerPosition(int id) {
   auto it = I().lastWindowPos.find(id);
