@@ -1,0 +1,261 @@
+#include "engine/render/image.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <unistd.h>
+#endif
+
+#include "engine/render/sdl/sdl_image_codec.h"
+
+namespace engine {
+
+namespace {
+
+void SetError(std::string* error, std::string message) {
+  if (error) *error = std::move(message);
+}
+
+// Rejects sizes whose pixel buffer would be absurd before anything is allocated.
+bool SizeAcceptable(int64_t w, int64_t h, std::string* error) {
+  if (w <= 0 || h <= 0) {
+    SetError(error, "image has no pixels");
+    return false;
+  }
+  if (w > kMaxImageSide || h > kMaxImageSide || w * h > kMaxImagePixels) {
+    SetError(error, "image too large: " + std::to_string(w) + "x" + std::to_string(h));
+    return false;
+  }
+  return true;
+}
+
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+bool IsPng(const uint8_t* data, size_t size) {
+  return size >= sizeof kPngSignature && std::memcmp(data, kPngSignature, sizeof kPngSignature) == 0;
+}
+
+bool IsJpeg(const uint8_t* data, size_t size) {
+  return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+}
+
+// The frame size from a JPEG's start-of-frame marker, so that a header claiming a huge picture
+// is refused before the decoder allocates its pixels. False when no frame header is found.
+bool ReadJpegSize(const uint8_t* data, size_t size, int& w, int& h) {
+  size_t i = 2;  // past SOI
+  while (i + 4 <= size) {
+    if (data[i] != 0xFF) return false;
+    uint8_t marker = data[i + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++i;
+      continue;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // markers without a length
+      i += 2;
+      continue;
+    }
+    if (marker == 0xD9 || marker == 0xDA) return false;  // end or scan data before any frame
+    size_t length = (size_t{data[i + 2]} << 8) | data[i + 3];
+    if (length < 2) return false;
+    bool isFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (isFrame) {
+      if (length < 7 || i + 9 > size) return false;
+      h = (data[i + 5] << 8) | data[i + 6];
+      w = (data[i + 7] << 8) | data[i + 8];
+      return true;
+    }
+    i += 2 + length;
+  }
+  return false;
+}
+
+bool DecodePngBytes(const uint8_t* data, size_t size, Image& out, std::string* error) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&png, data, size)) {
+    SetError(error, std::string("PNG: ") + png.message);
+    return false;
+  }
+  if (!SizeAcceptable(png.width, png.height, error)) {
+    png_image_free(&png);
+    return false;
+  }
+  png.format = PNG_FORMAT_RGBA;
+  Image decoded;
+  decoded.width = static_cast<int>(png.width);
+  decoded.height = static_cast<int>(png.height);
+  decoded.rgba.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, decoded.rgba.data(), 0, nullptr)) {
+    SetError(error, std::string("PNG: ") + png.message);
+    png_image_free(&png);
+    return false;
+  }
+  out = std::move(decoded);
+  return true;
+}
+
+}  // namespace
+
+Image::Image(int w, int h, Rgba8 fill) { Reset(w, h, fill); }
+
+bool Image::Empty() const {
+  return width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4;
+}
+
+void Image::Reset(int w, int h, Rgba8 fill) {
+  width = std::max(0, w);
+  height = std::max(0, h);
+  rgba.resize(static_cast<size_t>(width) * height * 4);
+  Fill(fill);
+}
+
+void Image::Fill(Rgba8 value) {
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    rgba[i] = value.r;
+    rgba[i + 1] = value.g;
+    rgba[i + 2] = value.b;
+    rgba[i + 3] = value.a;
+  }
+}
+
+Rgba8 Image::Pixel(int x, int y) const {
+  if (!Contains(x, y) || Empty()) return {};
+  const uint8_t* p = Row(y) + static_cast<size_t>(x) * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+
+void Image::SetPixel(int x, int y, Rgba8 value) {
+  if (!Contains(x, y) || Empty()) return;
+  uint8_t* p = Row(y) + static_cast<size_t>(x) * 4;
+  p[0] = value.r;
+  p[1] = value.g;
+  p[2] = value.b;
+  p[3] = value.a;
+}
+
+bool DecodePngMemory(const uint8_t* data, size_t size, Image& out, std::string* error) {
+  if (!data || size == 0) {
+    SetError(error, "no image data");
+    return false;
+  }
+  if (IsPng(data, size)) return DecodePngBytes(data, size, out, error);
+  if (IsJpeg(data, size)) {
+    int w = 0, h = 0;
+    if (!ReadJpegSize(data, size, w, h)) {
+      SetError(error, "JPEG: no frame header");
+      return false;
+    }
+    if (!SizeAcceptable(w, h, error)) return false;
+    return sdl::DecodeJpeg(data, size, out, error);
+  }
+  SetError(error, "not a PNG or JPEG picture");
+  return false;
+}
+
+bool DecodePng(const std::string& path, Image& out, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    SetError(error, "cannot open " + path);
+    return false;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    SetError(error, "cannot read " + path);
+    return false;
+  }
+  std::string reason;
+  if (!DecodePngMemory(bytes.data(), bytes.size(), out, &reason)) {
+    SetError(error, path + ": " + reason);
+    return false;
+  }
+  return true;
+}
+
+bool EncodePngMemory(const Image& image, std::vector<uint8_t>& out, std::string* error, PngChannels channels) {
+  if (image.Empty()) {
+    SetError(error, "PNG: empty image");
+    return false;
+  }
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(image.width);
+  png.height = static_cast<png_uint_32>(image.height);
+  png.format = channels == PngChannels::Rgb ? PNG_FORMAT_RGB : PNG_FORMAT_RGBA;
+
+  const uint8_t* pixels = image.rgba.data();
+  std::vector<uint8_t> rgb;
+  if (channels == PngChannels::Rgb) {
+    rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
+    for (size_t s = 0, d = 0; d < rgb.size(); s += 4, d += 3) {
+      rgb[d] = pixels[s];
+      rgb[d + 1] = pixels[s + 1];
+      rgb[d + 2] = pixels[s + 2];
+    }
+    pixels = rgb.data();
+  }
+
+  // The bound on the encoded size lets the encoder run once instead of twice (measure, write).
+  png_alloc_size_t bytes = PNG_IMAGE_PNG_SIZE_MAX(png);
+  std::vector<uint8_t> encoded(bytes);
+  if (!png_image_write_to_memory(&png, encoded.data(), &bytes, 0, pixels, 0, nullptr)) {
+    SetError(error, std::string("PNG: ") + png.message);
+    return false;
+  }
+  encoded.resize(bytes);
+  out = std::move(encoded);
+  return true;
+}
+
+bool WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size, std::string* error) {
+  static std::atomic<unsigned> counter{0};
+  std::string temp = path + ".tmp";
+#if defined(__unix__) || defined(__APPLE__)
+  temp += std::to_string(static_cast<long>(getpid()));
+#endif
+  temp += "-" + std::to_string(counter.fetch_add(1));
+
+  std::FILE* file = std::fopen(temp.c_str(), "wb");
+  if (!file) {
+    SetError(error, "cannot create " + temp + ": " + std::strerror(errno));
+    return false;
+  }
+  bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
+  ok = std::fflush(file) == 0 && ok;
+#if defined(__unix__) || defined(__APPLE__)
+  // The data must be on disk before the rename makes it the file, or a crash could leave an
+  // empty file where the old one was.
+  ok = ::fsync(fileno(file)) == 0 && ok;
+#endif
+  ok = std::fclose(file) == 0 && ok;
+  if (!ok) {
+    SetError(error, "cannot write " + temp + ": " + std::strerror(errno));
+    std::remove(temp.c_str());
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  if (ec) {
+    SetError(error, "cannot replace " + path + ": " + ec.message());
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool EncodePng(const Image& image, const std::string& path, std::string* error, PngChannels channels) {
+  std::vector<uint8_t> bytes;
+  if (!EncodePngMemory(image, bytes, error, channels)) return false;
+  return WriteFileAtomically(path, bytes.data(), bytes.size(), error);
+}
+
+}  // namespace engine

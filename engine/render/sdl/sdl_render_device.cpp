@@ -1,0 +1,393 @@
+#include "engine/render/sdl/sdl_render_device.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/log.h"
+
+namespace engine::sdl {
+
+namespace {
+
+SDL_BlendMode ToSdl(BlendMode mode) {
+  switch (mode) {
+    case BlendMode::None: return SDL_BLENDMODE_NONE;
+    case BlendMode::Alpha: return SDL_BLENDMODE_BLEND;
+    case BlendMode::Additive: return SDL_BLENDMODE_ADD;
+    case BlendMode::Multiply: return SDL_BLENDMODE_MUL;
+  }
+  return SDL_BLENDMODE_BLEND;
+}
+
+SDL_Color ToSdl(Color c) { return SDL_Color{c.R8(), c.G8(), c.B8(), c.A8()}; }
+
+// Edges are rounded separately so that neighbouring rectangles share an edge without a gap.
+SDL_Rect ToSdlRect(Rect r) {
+  int x0 = static_cast<int>(std::lround(r.x));
+  int y0 = static_cast<int>(std::lround(r.y));
+  int x1 = static_cast<int>(std::lround(r.x + r.width));
+  int y1 = static_cast<int>(std::lround(r.y + r.height));
+  return SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+std::string SdlError() { return SDL_GetError(); }
+
+}  // namespace
+
+SDL_Texture* CreateSdlTexture(SDL_Renderer* renderer, int w, int h, SDL_TextureAccess access) {
+  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, access, w, h);
+  if (!texture) return nullptr;
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  return texture;
+}
+
+// ---- SdlTexture ----
+
+SdlTexture::SdlTexture(std::shared_ptr<RendererLink> link, SDL_Texture* handle, int w, int h, bool renderTarget)
+    : Texture(w, h, renderTarget), link_(std::move(link)), handle_(handle) {
+  link_->textures.insert(this);
+}
+
+SdlTexture::~SdlTexture() {
+  if (handle_ && link_->renderer) SDL_DestroyTexture(handle_);
+  link_->textures.erase(this);
+}
+
+void SdlTexture::Detach() {
+  if (handle_) SDL_DestroyTexture(handle_);
+  handle_ = nullptr;
+}
+
+bool SdlTexture::Update(const Image& image) {
+  if (!handle_ || !link_->renderer) return false;
+  if (image.Empty()) {
+    Log::Warning("render: texture update with an empty picture ignored");
+    return false;
+  }
+  if (image.width != width_ || image.height != height_) {
+    if (renderTarget_) {
+      Log::Warning(Format("render: a {0}x{1} render target cannot take a {2}x{3} picture",
+                          {std::to_string(width_), std::to_string(height_), std::to_string(image.width),
+                           std::to_string(image.height)}));
+      return false;
+    }
+    SDL_Texture* resized = CreateSdlTexture(link_->renderer, image.width, image.height, SDL_TEXTUREACCESS_STATIC);
+    if (!resized) {
+      Log::Error(Format("render: cannot resize texture to {0}x{1}: {2}",
+                        {std::to_string(image.width), std::to_string(image.height), SdlError()}));
+      return false;
+    }
+    SDL_DestroyTexture(handle_);
+    handle_ = resized;
+    width_ = image.width;
+    height_ = image.height;
+    SDL_SetTextureBlendMode(handle_, ToSdl(blend_));
+  }
+  if (SDL_UpdateTexture(handle_, nullptr, image.rgba.data(), image.width * 4) != 0) {
+    Log::Error(Format("render: texture upload failed: {0}", {SdlError()}));
+    return false;
+  }
+  return true;
+}
+
+void SdlTexture::SetBlendMode(BlendMode mode) {
+  blend_ = mode;
+  if (handle_) SDL_SetTextureBlendMode(handle_, ToSdl(mode));
+}
+
+// ---- SdlRenderDevice ----
+
+std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Open(const DeviceOptions& options, std::string* error) {
+  auto fail = [&](const std::string& message) {
+    if (error) *error = message;
+    Log::Error("render: " + message);
+    return std::unique_ptr<SdlRenderDevice>();
+  };
+  if (options.width <= 0 || options.height <= 0) return fail("window size must be positive");
+
+  std::unique_ptr<SdlRenderDevice> device(new SdlRenderDevice());
+  device->headless_ = options.headless;
+  // A hint at normal priority yields to an SDL_VIDEODRIVER already in the environment.
+  if (options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  // The engine paces frames itself; a blocking present would fight it.
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL video: " + SdlError());
+  device->videoInitialised_ = true;
+
+  // Never SDL_WINDOW_HIDDEN: SDL renderers skip every draw while their window is hidden.
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  device->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     options.width, options.height, flags);
+  if (!device->window_) return fail("cannot open a window: " + SdlError());
+
+  SDL_Renderer* renderer = nullptr;
+  bool software = options.headless || options.forceSoftware;
+  if (!software) {
+    renderer = SDL_CreateRenderer(device->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer) Log::Warning(Format("render: no accelerated renderer ({0}), using software", {SdlError()}));
+  }
+  if (!renderer) renderer = SDL_CreateRenderer(device->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  if (!renderer) return fail("cannot create a renderer: " + SdlError());
+  device->link_ = std::make_shared<RendererLink>();
+  device->link_->renderer = renderer;
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  device->RefreshGeometry();
+
+  Log::Info(Format("render: {0} renderer on video driver {1}, drawable {2}x{3}",
+                   {device->RendererName(), SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?",
+                    std::to_string(device->Width()), std::to_string(device->Height())}));
+  return device;
+}
+
+SdlRenderDevice::~SdlRenderDevice() {
+  if (link_) {
+    for (SdlTexture* texture : link_->textures) texture->Detach();
+    if (link_->renderer) SDL_DestroyRenderer(link_->renderer);
+    link_->renderer = nullptr;
+  }
+  if (window_) SDL_DestroyWindow(window_);
+  if (videoInitialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::string SdlRenderDevice::RendererName() const {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(link_->renderer, &info) != 0 || !info.name) return "unknown";
+  return info.name;
+}
+
+void SdlRenderDevice::RefreshGeometry() {
+  SDL_GetWindowSize(window_, &geometry_.windowWidth, &geometry_.windowHeight);
+  SDL_GetWindowSizeInPixels(window_, &geometry_.drawableWidth, &geometry_.drawableHeight);
+}
+
+std::shared_ptr<Texture> SdlRenderDevice::CreateTexture(const Image& image) {
+  if (image.Empty()) {
+    Log::Warning("render: cannot make a texture of an empty picture");
+    return nullptr;
+  }
+  SDL_Texture* handle = CreateSdlTexture(link_->renderer, image.width, image.height, SDL_TEXTUREACCESS_STATIC);
+  if (!handle) {
+    Log::Error(Format("render: cannot create a {0}x{1} texture: {2}",
+                      {std::to_string(image.width), std::to_string(image.height), SdlError()}));
+    return nullptr;
+  }
+  auto texture = std::make_shared<SdlTexture>(link_, handle, image.width, image.height, false);
+  if (!texture->Update(image)) return nullptr;
+  return texture;
+}
+
+std::shared_ptr<Texture> SdlRenderDevice::CreateRenderTarget(int w, int h) {
+  if (w <= 0 || h <= 0) {
+    Log::Warning(Format("render: render target size {0}x{1} refused", {std::to_string(w), std::to_string(h)}));
+    return nullptr;
+  }
+  SDL_Texture* handle = CreateSdlTexture(link_->renderer, w, h, SDL_TEXTUREACCESS_TARGET);
+  if (!handle) {
+    Log::Error(Format("render: cannot create a {0}x{1} render target: {2}",
+                      {std::to_string(w), std::to_string(h), SdlError()}));
+    return nullptr;
+  }
+  auto texture = std::make_shared<SdlTexture>(link_, handle, w, h, true);
+  // New target memory holds whatever the driver left there.
+  SDL_Texture* previous = SDL_GetRenderTarget(link_->renderer);
+  SDL_SetRenderTarget(link_->renderer, handle);
+  SDL_SetRenderDrawColor(link_->renderer, 0, 0, 0, 0);
+  SDL_RenderClear(link_->renderer);
+  SDL_SetRenderTarget(link_->renderer, previous);
+  ApplyViewportAndClip();
+  return texture;
+}
+
+SdlTexture* SdlRenderDevice::OwnTexture(const Texture* texture) const {
+  auto* sdlTexture = const_cast<SdlTexture*>(dynamic_cast<const SdlTexture*>(texture));
+  if (!sdlTexture || !sdlTexture->BelongsTo(link_.get()) || !sdlTexture->Handle()) return nullptr;
+  return sdlTexture;
+}
+
+bool SdlRenderDevice::SetRenderTarget(Texture* target) {
+  SdlTexture* own = nullptr;
+  if (target) {
+    own = OwnTexture(target);
+    if (!own || !own->IsRenderTarget()) {
+      Log::Warning("render: SetRenderTarget with a texture that is not a render target of this device");
+      return false;
+    }
+  }
+  if (SDL_SetRenderTarget(link_->renderer, own ? own->Handle() : nullptr) != 0) {
+    Log::Error(Format("render: cannot change render target: {0}", {SdlError()}));
+    return false;
+  }
+  target_ = own;
+  hasViewport_ = false;
+  hasClip_ = false;
+  ApplyViewportAndClip();
+  return true;
+}
+
+void SdlRenderDevice::ApplyViewportAndClip() {
+  SDL_RenderSetViewport(link_->renderer, hasViewport_ ? &viewport_ : nullptr);
+  SDL_RenderSetClipRect(link_->renderer, hasClip_ ? &clip_ : nullptr);
+}
+
+void SdlRenderDevice::BeginFrame(Color clear) {
+  if (target_) SetRenderTarget(nullptr);
+  hasViewport_ = false;
+  hasClip_ = false;
+  ApplyViewportAndClip();
+  Clear(clear);
+}
+
+void SdlRenderDevice::Clear(Color color) {
+  SDL_Color c = ToSdl(color);
+  SDL_SetRenderDrawColor(link_->renderer, c.r, c.g, c.b, c.a);
+  SDL_RenderClear(link_->renderer);
+}
+
+void SdlRenderDevice::SetViewport(Rect px) {
+  hasViewport_ = true;
+  viewport_ = ToSdlRect(px);
+  ApplyViewportAndClip();
+}
+
+void SdlRenderDevice::ResetViewport() {
+  hasViewport_ = false;
+  ApplyViewportAndClip();
+}
+
+void SdlRenderDevice::SetClipRect(Rect px) {
+  hasClip_ = true;
+  clip_ = ToSdlRect(px);
+  // SDL treats an empty clip rectangle as "no clipping"; an empty mask must hide everything.
+  if (clip_.w == 0 || clip_.h == 0) clip_ = SDL_Rect{-2, -2, 1, 1};
+  ApplyViewportAndClip();
+}
+
+void SdlRenderDevice::ResetClipRect() {
+  hasClip_ = false;
+  ApplyViewportAndClip();
+}
+
+void SdlRenderDevice::SetDrawBlend(BlendMode mode) { SDL_SetRenderDrawBlendMode(link_->renderer, ToSdl(mode)); }
+
+void SdlRenderDevice::ReportOnce(bool& reported, const std::string& what) {
+  if (reported) return;
+  reported = true;
+  Log::Warning("render: " + what + " (reported once)");
+}
+
+void SdlRenderDevice::DrawGeometry(const Texture* texture, const Vertex* vertices, int count, const int* indices,
+                                   int indexCount) {
+  if (!vertices || count <= 0) return;
+  SDL_Texture* handle = nullptr;
+  if (texture) {
+    SdlTexture* own = OwnTexture(texture);
+    if (!own) return;  // inert or foreign: nothing to sample
+    handle = own->Handle();
+  } else {
+    SetDrawBlend(BlendMode::Alpha);
+  }
+  scratch_.resize(count);
+  for (int i = 0; i < count; ++i) {
+    const Vertex& v = vertices[i];
+    scratch_[i] = SDL_Vertex{SDL_FPoint{v.position.x, v.position.y}, ToSdl(v.color), SDL_FPoint{v.uv.x, v.uv.y}};
+  }
+  if (SDL_RenderGeometry(link_->renderer, handle, scratch_.data(), count, indices, indices ? indexCount : 0) != 0) {
+    ReportOnce(geometryErrorReported_, "geometry rejected: " + SdlError());
+  }
+}
+
+void SdlRenderDevice::FillRect(Rect px, Color color, BlendMode blend) {
+  SDL_Color c = ToSdl(color);
+  SetDrawBlend(blend);
+  SDL_SetRenderDrawColor(link_->renderer, c.r, c.g, c.b, c.a);
+  SDL_FRect rect{px.x, px.y, px.width, px.height};
+  SDL_RenderFillRectF(link_->renderer, &rect);
+}
+
+bool SdlRenderDevice::ReadCurrentTarget(Image& out) {
+  int w = 0, h = 0;
+  // Read-back covers the viewport only, so the whole target is read with the viewport lifted.
+  SDL_RenderSetViewport(link_->renderer, nullptr);
+  if (target_) {
+    w = target_->width();
+    h = target_->height();
+  } else {
+    SDL_GetRendererOutputSize(link_->renderer, &w, &h);
+  }
+  Image image(w, h);
+  bool ok = w > 0 && h > 0 &&
+            SDL_RenderReadPixels(link_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), w * 4) == 0;
+  ApplyViewportAndClip();
+  if (!ok) {
+    Log::Error(Format("render: cannot read pixels: {0}", {SdlError()}));
+    return false;
+  }
+  out = std::move(image);
+  return true;
+}
+
+bool SdlRenderDevice::ReadPixels(Image& out) { return ReadCurrentTarget(out); }
+
+bool SdlRenderDevice::ReadPixels(Texture& target, Image& out) {
+  SdlTexture* own = OwnTexture(&target);
+  if (!own || !own->IsRenderTarget()) {
+    Log::Warning("render: ReadPixels of a texture that is not a render target of this device");
+    return false;
+  }
+  if (own == target_) return ReadCurrentTarget(out);
+  SDL_Texture* previous = SDL_GetRenderTarget(link_->renderer);
+  int w = own->width(), h = own->height();
+  Image image(w, h);
+  bool ok = SDL_SetRenderTarget(link_->renderer, own->Handle()) == 0 &&
+            SDL_RenderReadPixels(link_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), w * 4) == 0;
+  std::string reason = ok ? std::string() : SdlError();
+  SDL_SetRenderTarget(link_->renderer, previous);
+  ApplyViewportAndClip();
+  if (!ok) {
+    Log::Error("render: cannot read render target pixels: " + reason);
+    return false;
+  }
+  out = std::move(image);
+  return true;
+}
+
+void SdlRenderDevice::EndFrame() {
+  if (target_) {
+    ReportOnce(targetLeftReported_, "a frame ended with a render target still set; drawing to the window again");
+    SetRenderTarget(nullptr);
+  }
+  SDL_RenderPresent(link_->renderer);
+}
+
+void SdlRenderDevice::ToggleFullscreen() {
+  Uint32 flags = IsFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (SDL_SetWindowFullscreen(window_, flags) != 0) {
+    Log::Warning(Format("render: cannot change fullscreen: {0}", {SdlError()}));
+  }
+  RefreshGeometry();
+}
+
+bool SdlRenderDevice::IsFullscreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void SdlRenderDevice::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
+void SdlRenderDevice::PollEvents(std::vector<DeviceEvent>& out) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) RefreshGeometry();
+    if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
+      Log::Warning("render: the renderer lost its render targets; their pictures are gone");
+    }
+    size_t before = out.size();
+    translator_.Translate(event, geometry_, out);
+    for (size_t i = before; i < out.size(); ++i) {
+      if (out[i].type == DeviceEvent::ToggleFullscreen) ToggleFullscreen();
+    }
+  }
+}
+
+}  // namespace engine::sdl

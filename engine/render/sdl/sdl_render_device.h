@@ -1,0 +1,116 @@
+// The SDL2 render device: an SDL window with an SDL renderer (software in headless runs).
+// Internal to engine_render; the rest of the engine sees engine/render/render_device.h.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/render/render_device.h"
+#include "engine/render/sdl/sdl_event_translator.h"
+
+namespace engine::sdl {
+
+class SdlTexture;
+
+/// What a device shares with its textures, so a texture that outlives its device knows the
+/// renderer is gone instead of freeing into a destroyed renderer.
+struct RendererLink {
+  SDL_Renderer* renderer = nullptr;
+  std::unordered_set<SdlTexture*> textures;
+};
+
+/// A texture of an SdlRenderDevice.
+class SdlTexture final : public Texture {
+ public:
+  SdlTexture(std::shared_ptr<RendererLink> link, SDL_Texture* handle, int w, int h, bool renderTarget);
+  ~SdlTexture() override;
+
+  bool Update(const Image& image) override;
+  void SetBlendMode(BlendMode mode) override;
+
+  /// The SDL texture; null once the device is gone.
+  SDL_Texture* Handle() const { return handle_; }
+  /// Whether this texture belongs to the renderer of `link`.
+  bool BelongsTo(const RendererLink* link) const { return link_.get() == link; }
+  /// Frees the SDL texture while the renderer still exists (the device is closing).
+  void Detach();
+
+ private:
+  std::shared_ptr<RendererLink> link_;
+  SDL_Texture* handle_;
+  BlendMode blend_ = BlendMode::Alpha;
+};
+
+/// Creates an SDL texture for a picture (RGBA, alpha blending, linear sampling); null on failure.
+SDL_Texture* CreateSdlTexture(SDL_Renderer* renderer, int w, int h, SDL_TextureAccess access);
+
+/// RenderDevice on an SDL window and renderer.
+class SdlRenderDevice final : public RenderDevice {
+ public:
+  /// Opens SDL video, the window and the renderer; nullptr with a reason on failure.
+  static std::unique_ptr<SdlRenderDevice> Open(const DeviceOptions& options, std::string* error);
+  ~SdlRenderDevice() override;
+
+  int Width() const override { return geometry_.drawableWidth; }
+  int Height() const override { return geometry_.drawableHeight; }
+  bool Headless() const override { return headless_; }
+  std::string RendererName() const override;
+
+  std::shared_ptr<Texture> CreateTexture(const Image& image) override;
+  std::shared_ptr<Texture> CreateRenderTarget(int w, int h) override;
+  bool SetRenderTarget(Texture* target) override;
+  Texture* RenderTarget() const override { return target_; }
+
+  void BeginFrame(Color clear) override;
+  void Clear(Color color) override;
+  void SetViewport(Rect px) override;
+  void ResetViewport() override;
+  void SetClipRect(Rect px) override;
+  void ResetClipRect() override;
+
+  void DrawGeometry(const Texture* texture, const Vertex* vertices, int count, const int* indices,
+                    int indexCount) override;
+  void FillRect(Rect px, Color color, BlendMode blend) override;
+
+  bool ReadPixels(Image& out) override;
+  bool ReadPixels(Texture& target, Image& out) override;
+  void EndFrame() override;
+
+  void ToggleFullscreen() override;
+  bool IsFullscreen() const override;
+  void SetTitle(const std::string& title) override;
+
+  void PollEvents(std::vector<DeviceEvent>& out) override;
+
+ private:
+  SdlRenderDevice() = default;
+  void RefreshGeometry();
+  bool ReadCurrentTarget(Image& out);
+  void ApplyViewportAndClip();
+  SdlTexture* OwnTexture(const Texture* texture) const;
+  void SetDrawBlend(BlendMode mode);
+  void ReportOnce(bool& reported, const std::string& what);
+
+  SDL_Window* window_ = nullptr;
+  std::shared_ptr<RendererLink> link_;
+  bool headless_ = false;
+  bool videoInitialised_ = false;
+  WindowGeometry geometry_;
+  SdlEventTranslator translator_;
+
+  SdlTexture* target_ = nullptr;
+  bool hasViewport_ = false;
+  SDL_Rect viewport_{};
+  bool hasClip_ = false;
+  SDL_Rect clip_{};
+
+  std::vector<SDL_Vertex> scratch_;
+  bool geometryErrorReported_ = false;
+  bool targetLeftReported_ = false;
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,391 @@
+#include "engine/render/render_device.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/log.h"
+#include "engine/render/screenshot.h"
+#include "test_support.h"
+#include "pixel_assert.h"
+
+namespace engine {
+namespace {
+
+using test::kBlack;
+using test::kBlue;
+using test::kGreen;
+using test::kRed;
+using test::kWhite;
+using test::PixelNear;
+
+constexpr int kW = 320;
+constexpr int kH = 240;
+
+class RenderDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::UseHeadlessSdlDrivers();
+    DeviceOptions options;
+    options.headless = true;
+    options.width = kW;
+    options.height = kH;
+    std::string error;
+    device = RenderDevice::Create(options, &error);
+    ASSERT_NE(device, nullptr) << error;
+  }
+
+  // Reads the frame drawn so far.
+  Image Frame() {
+    Image frame;
+    EXPECT_TRUE(device->ReadPixels(frame));
+    return frame;
+  }
+
+  std::unique_ptr<RenderDevice> device;
+};
+
+TEST_F(RenderDeviceTest, HeadlessDeviceDrawsInSoftwareAtTheAskedSize) {
+  EXPECT_TRUE(device->Headless());
+  EXPECT_EQ(device->RendererName(), "software");
+  EXPECT_EQ(device->Width(), kW);
+  EXPECT_EQ(device->Height(), kH);
+}
+
+TEST_F(RenderDeviceTest, ClearedFrameReadsBackTheColour) {
+  device->BeginFrame(Color(0.2f, 0.4f, 0.6f, 1));
+  Image frame = Frame();
+  ASSERT_EQ(frame.width, kW);
+  ASSERT_EQ(frame.height, kH);
+  const Rgba8 expected{51, 102, 153, 255};
+  for (auto [x, y] : {std::pair{0, 0}, {kW - 1, 0}, {0, kH - 1}, {kW - 1, kH - 1}, {kW / 2, kH / 2}}) {
+    EXPECT_TRUE(PixelNear(frame.Pixel(x, y), expected)) << "at " << x << "," << y;
+  }
+}
+
+// A 2 x 2 texture stretched over 40 x 40 pixels: each texel covers a 20 x 20 block.
+TEST_F(RenderDeviceTest, TexturedQuadShowsItsTexelsWhereItIsDrawn) {
+  Image picture(2, 2);
+  picture.SetPixel(0, 0, kRed);
+  picture.SetPixel(1, 0, kGreen);
+  picture.SetPixel(0, 1, kBlue);
+  picture.SetPixel(1, 1, kWhite);
+  auto texture = device->CreateTexture(picture);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->width(), 2);
+
+  device->BeginFrame(Color::black());
+  device->DrawQuad(texture.get(), {Vector2{40, 30}, Vector2{80, 30}, Vector2{80, 70}, Vector2{40, 70}});
+  Image frame = Frame();
+  test::SaveForInspection(frame, "textured_quad");
+
+  // Sampling is linear, so texel centres may take a little of their neighbours.
+  struct Case {
+    int x, y;
+    Rgba8 expected;
+    int tolerance;
+  } cases[] = {
+      {50, 40, kRed, 16},  {70, 40, kGreen, 16}, {50, 60, kBlue, 16},  {70, 60, kWhite, 16},  // texel centres
+      {42, 32, kRed, 16},  {77, 67, kWhite, 16},                                            // inside the corners
+      {38, 50, kBlack, 0}, {82, 50, kBlack, 0},  {60, 28, kBlack, 0},  {60, 72, kBlack, 0},   // outside each edge
+      {200, 200, kBlack, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(PixelNear(frame.Pixel(c.x, c.y), c.expected, c.tolerance)) << "at " << c.x << "," << c.y;
+  }
+}
+
+TEST_F(RenderDeviceTest, QuadColourTintsAndTexelAlphaBlends) {
+  Image picture(1, 1, Rgba8{255, 255, 255, 255});
+  Image halfRed(1, 1, Rgba8{255, 0, 0, 128});
+  auto white = device->CreateTexture(picture);
+  auto red = device->CreateTexture(halfRed);
+  ASSERT_TRUE(white && red);
+
+  device->BeginFrame(Color(0, 0, 1, 1));
+  device->DrawQuad(white.get(), {Vector2{0, 0}, Vector2{20, 0}, Vector2{20, 20}, Vector2{0, 20}}, {0, 0, 1, 1},
+                   Color(1, 0.5f, 0.25f, 1));
+  device->DrawQuad(red.get(), {Vector2{40, 0}, Vector2{60, 0}, Vector2{60, 20}, Vector2{40, 20}});
+  Image frame = Frame();
+  EXPECT_TRUE(PixelNear(frame.Pixel(10, 10), Rgba8{255, 128, 64, 255}, 2));
+  EXPECT_TRUE(PixelNear(frame.Pixel(50, 10), Rgba8{128, 0, 127, 255}, 2));
+}
+
+// A card turned about its vertical axis: its near edge keeps its height, the far edge shrinks.
+TEST_F(RenderDeviceTest, TrapezoidQuadCoversTheForeshortenedCard) {
+  auto white = device->CreateTexture(Image(4, 4, kWhite));
+  ASSERT_NE(white, nullptr);
+  const float left = 100, right = 200, top = 20, bottom = 220, inset = 30;  // far edge: 50..190
+  device->BeginFrame(Color::black());
+  device->DrawQuad(white.get(), {Vector2{left, top}, Vector2{right, top + inset}, Vector2{right, bottom - inset},
+                                 Vector2{left, bottom}});
+  Image frame = Frame();
+  test::SaveForInspection(frame, "trapezoid");
+
+  // Whether a pixel centre lies inside the trapezoid.
+  auto inside = [&](float x, float y) {
+    if (x < left || x > right) return false;
+    float t = (x - left) / (right - left);
+    return y >= top + inset * t && y <= bottom - inset * t;
+  };
+  int covered = 0, wrong = 0;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      bool lit = frame.Pixel(x, y).r > 127;
+      covered += lit ? 1 : 0;
+      // Pixels more than a pixel away from an edge must be classified right.
+      float cx = x + 0.5f, cy = y + 0.5f;
+      bool clearlyIn = inside(cx - 1.5f, cy) && inside(cx + 1.5f, cy) && inside(cx, cy - 1.5f) && inside(cx, cy + 1.5f);
+      bool clearlyOut = !inside(cx - 1.5f, cy) && !inside(cx + 1.5f, cy) && !inside(cx, cy - 1.5f) &&
+                        !inside(cx, cy + 1.5f) && !inside(cx, cy);
+      if ((clearlyIn && !lit) || (clearlyOut && lit)) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  const float area = (right - left) * ((bottom - top) + (bottom - top - 2 * inset)) / 2;  // 17000
+  EXPECT_NEAR(covered, area, area * 0.03);
+  // The far edge is really shorter: its top corner region is empty, the near one is not.
+  EXPECT_TRUE(PixelNear(frame.Pixel(195, top + 5), kBlack));
+  EXPECT_TRUE(PixelNear(frame.Pixel(103, top + 5), kWhite));
+}
+
+TEST_F(RenderDeviceTest, UntexturedGeometryUsesVertexColoursAndIndices) {
+  const Vertex vertices[] = {
+      {{10, 10}, Color(1, 0, 0, 1), {}},
+      {{110, 10}, Color(1, 0, 0, 1), {}},
+      {{110, 60}, Color(1, 0, 0, 1), {}},
+      {{10, 60}, Color(1, 0, 0, 1), {}},
+  };
+  const int indices[] = {0, 1, 2, 0, 2, 3};
+  const int outOfRange[] = {0, 1, 7};
+  device->BeginFrame(Color::black());
+  device->DrawGeometry(nullptr, vertices, 4, indices, 6);
+  device->DrawGeometry(nullptr, vertices, 4, outOfRange, 3);  // rejected, draws nothing
+  Image frame = Frame();
+  EXPECT_TRUE(PixelNear(frame.Pixel(20, 50), kRed));
+  EXPECT_TRUE(PixelNear(frame.Pixel(100, 20), kRed));
+  EXPECT_TRUE(PixelNear(frame.Pixel(120, 30), kBlack));
+}
+
+TEST_F(RenderDeviceTest, ViewportOffsetsDrawingAndClipsIt) {
+  device->BeginFrame(Color::black());
+  device->SetViewport(Rect{100, 50, 60, 40});
+  device->FillRect(Rect{0, 0, 10, 10}, Color(1, 0, 0, 1));
+  device->FillRect(Rect{50, 30, 500, 500}, Color(0, 1, 0, 1));  // runs past the viewport's corner
+  Image frame = Frame();  // the whole frame, although a viewport is set
+  ASSERT_EQ(frame.width, kW);
+  EXPECT_TRUE(PixelNear(frame.Pixel(105, 55), kRed));
+  EXPECT_TRUE(PixelNear(frame.Pixel(5, 5), kBlack));
+  EXPECT_TRUE(PixelNear(frame.Pixel(155, 85), kGreen));
+  EXPECT_TRUE(PixelNear(frame.Pixel(165, 85), kBlack));
+  EXPECT_TRUE(PixelNear(frame.Pixel(155, 95), kBlack));
+
+  // The viewport survives the read-back.
+  device->FillRect(Rect{20, 0, 5, 5}, Color(0, 0, 1, 1));
+  EXPECT_TRUE(PixelNear(Frame().Pixel(122, 52), kBlue));
+}
+
+TEST_F(RenderDeviceTest, ClipRectIsRelativeToTheViewportAndEmptyClipHidesAll) {
+  device->BeginFrame(Color::black());
+  device->SetViewport(Rect{100, 100, 100, 100});
+  device->SetClipRect(Rect{10, 10, 20, 20});
+  device->FillRect(Rect{0, 0, 100, 100}, Color(1, 0, 0, 1));
+  device->SetClipRect(Rect{0, 0, 0, 0});
+  device->FillRect(Rect{50, 50, 40, 40}, Color(0, 1, 0, 1));
+  device->ResetClipRect();
+  device->ResetViewport();
+  device->FillRect(Rect{0, 0, 5, 5}, Color(0, 0, 1, 1));
+  Image frame = Frame();
+  EXPECT_TRUE(PixelNear(frame.Pixel(115, 115), kRed));
+  EXPECT_TRUE(PixelNear(frame.Pixel(105, 105), kBlack));
+  EXPECT_TRUE(PixelNear(frame.Pixel(135, 135), kBlack));
+  EXPECT_TRUE(PixelNear(frame.Pixel(170, 170), kBlack));  // under the empty clip
+  EXPECT_TRUE(PixelNear(frame.Pixel(2, 2), kBlue));
+}
+
+TEST_F(RenderDeviceTest, RenderTargetIsDrawnIntoReadBackAndDrawnAsATexture) {
+  auto target = device->CreateRenderTarget(64, 32);
+  ASSERT_NE(target, nullptr);
+  EXPECT_TRUE(target->IsRenderTarget());
+
+  Image fresh;
+  ASSERT_TRUE(device->ReadPixels(*target, fresh));
+  EXPECT_TRUE(PixelNear(fresh.Pixel(10, 10), Rgba8{0, 0, 0, 0}));  // created transparent
+
+  device->BeginFrame(Color::black());
+  ASSERT_TRUE(device->SetRenderTarget(target.get()));
+  EXPECT_EQ(device->RenderTarget(), target.get());
+  device->Clear(Color(0, 1, 0, 1));
+  device->FillRect(Rect{8, 8, 16, 16}, Color(1, 0, 0, 1));
+  Image whileCurrent;
+  ASSERT_TRUE(device->ReadPixels(whileCurrent));  // the current target, not the window
+  EXPECT_EQ(whileCurrent.width, 64);
+  ASSERT_TRUE(device->SetRenderTarget(nullptr));
+
+  device->DrawQuad(target.get(), {Vector2{100, 100}, Vector2{164, 100}, Vector2{164, 132}, Vector2{100, 132}});
+
+  Image board;
+  ASSERT_TRUE(device->ReadPixels(*target, board));
+  ASSERT_EQ(board.width, 64);
+  ASSERT_EQ(board.height, 32);
+  EXPECT_TRUE(PixelNear(board.Pixel(16, 16), kRed));
+  EXPECT_TRUE(PixelNear(board.Pixel(40, 16), kGreen));
+  EXPECT_EQ(board.rgba, whileCurrent.rgba);
+  EXPECT_EQ(device->RenderTarget(), nullptr);  // reading a target leaves the window current
+
+  Image frame = Frame();
+  EXPECT_EQ(frame.width, kW);
+  EXPECT_TRUE(PixelNear(frame.Pixel(116, 116), kRed));
+  EXPECT_TRUE(PixelNear(frame.Pixel(140, 116), kGreen));
+  EXPECT_TRUE(PixelNear(frame.Pixel(90, 116), kBlack));
+}
+
+TEST_F(RenderDeviceTest, OnlyRenderTargetsOfThisDeviceCanBeTargets) {
+  auto plain = device->CreateTexture(Image(4, 4, kWhite));
+  ASSERT_NE(plain, nullptr);
+  LogCapture log;
+  EXPECT_FALSE(device->SetRenderTarget(plain.get()));
+  EXPECT_EQ(device->RenderTarget(), nullptr);
+  Image out;
+  EXPECT_FALSE(device->ReadPixels(*plain, out));
+  EXPECT_TRUE(log.Contains("not a render target"));
+}
+
+TEST_F(RenderDeviceTest, TextureUpdateReplacesPixelsAndMayResize) {
+  auto texture = device->CreateTexture(Image(2, 2, kRed));
+  ASSERT_NE(texture, nullptr);
+  const std::array<Vector2, 4> corners{Vector2{0, 0}, Vector2{40, 0}, Vector2{40, 40}, Vector2{0, 40}};
+
+  ASSERT_TRUE(texture->Update(Image(2, 2, kGreen)));
+  device->BeginFrame(Color::black());
+  device->DrawQuad(texture.get(), corners);
+  EXPECT_TRUE(PixelNear(Frame().Pixel(20, 20), kGreen));
+
+  Image wider(4, 1, kBlue);
+  wider.SetPixel(3, 0, kWhite);
+  ASSERT_TRUE(texture->Update(wider));
+  EXPECT_EQ(texture->width(), 4);
+  EXPECT_EQ(texture->height(), 1);
+  device->BeginFrame(Color::black());
+  device->DrawQuad(texture.get(), corners);
+  Image frame = Frame();
+  EXPECT_TRUE(PixelNear(frame.Pixel(5, 20), kBlue));
+  EXPECT_TRUE(PixelNear(frame.Pixel(35, 20), kWhite));
+
+  EXPECT_FALSE(texture->Update(Image()));
+  EXPECT_EQ(texture->width(), 4);
+}
+
+TEST_F(RenderDeviceTest, BlendModeNoneReplacesAlpha) {
+  auto target = device->CreateRenderTarget(8, 8);
+  auto half = device->CreateTexture(Image(1, 1, Rgba8{255, 0, 0, 100}));
+  ASSERT_TRUE(target && half);
+  half->SetBlendMode(BlendMode::None);
+  ASSERT_TRUE(device->SetRenderTarget(target.get()));
+  device->Clear(Color(0, 0, 1, 1));
+  device->DrawQuad(half.get(), {Vector2{0, 0}, Vector2{8, 0}, Vector2{8, 8}, Vector2{0, 8}});
+  Image out;
+  ASSERT_TRUE(device->ReadPixels(out));
+  EXPECT_TRUE(PixelNear(out.Pixel(4, 4), Rgba8{255, 0, 0, 100}, 1));
+}
+
+TEST_F(RenderDeviceTest, TextureOutlivingItsDeviceIsInert) {
+  auto texture = device->CreateTexture(Image(2, 2, kRed));
+  ASSERT_NE(texture, nullptr);
+  device.reset();
+  EXPECT_FALSE(texture->Update(Image(2, 2, kGreen)));
+  texture.reset();  // must not touch the destroyed renderer
+}
+
+TEST_F(RenderDeviceTest, EmptyPicturesAndSizesMakeNoTexture) {
+  LogCapture log;
+  EXPECT_EQ(device->CreateTexture(Image()), nullptr);
+  EXPECT_EQ(device->CreateRenderTarget(0, 10), nullptr);
+  EXPECT_EQ(device->CreateRenderTarget(10, -1), nullptr);
+  EXPECT_GE(log.Lines().size(), 3u);
+}
+
+TEST_F(RenderDeviceTest, EndFrameWithATargetSetReturnsDrawingToTheWindow) {
+  auto target = device->CreateRenderTarget(8, 8);
+  ASSERT_NE(target, nullptr);
+  device->BeginFrame(Color::black());
+  device->SetRenderTarget(target.get());
+  LogCapture log;
+  device->EndFrame();
+  EXPECT_EQ(device->RenderTarget(), nullptr);
+  EXPECT_EQ(log.Count("render target still set"), 1);
+}
+
+TEST_F(RenderDeviceTest, ScreenshotWritesTheFrameAsPng) {
+  auto dir = std::filesystem::temp_directory_path() / "engine_render_screenshot_test";
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "shot.png").string();
+  device->BeginFrame(Color(1, 0, 0, 1));
+  device->FillRect(Rect{10, 10, 10, 10}, Color(0, 0, 1, 1));
+  ASSERT_TRUE(SaveScreenshot(*device, path));
+  Image shot;
+  std::string error;
+  ASSERT_TRUE(DecodePng(path, shot, &error)) << error;
+  EXPECT_EQ(shot.width, kW);
+  EXPECT_EQ(shot.height, kH);
+  EXPECT_TRUE(PixelNear(shot.Pixel(0, 0), kRed));
+  EXPECT_TRUE(PixelNear(shot.Pixel(15, 15), kBlue));
+
+  EXPECT_FALSE(SaveScreenshot(*device, (dir / "missing" / "shot.png").string(), &error));
+  EXPECT_FALSE(error.empty());
+  std::filesystem::remove_all(dir);
+}
+
+// Events reach the engine through SDL's queue: pushed events stand in for the user.
+TEST_F(RenderDeviceTest, PollEventsTranslatesQueuedEventsAndAppends) {
+  SDL_Event finger{};
+  finger.type = SDL_FINGERDOWN;
+  finger.tfinger.touchId = 7;
+  finger.tfinger.fingerId = 123456789012345;
+  finger.tfinger.x = 0.5f;
+  finger.tfinger.y = 0.25f;
+  ASSERT_EQ(SDL_PushEvent(&finger), 1);
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  ASSERT_EQ(SDL_PushEvent(&key), 1);
+
+  std::vector<DeviceEvent> events(1);  // what the caller already holds stays
+  device->PollEvents(events);
+  ASSERT_GE(events.size(), 3u);
+  auto touch = std::find_if(events.begin() + 1, events.end(),
+                            [](const DeviceEvent& e) { return e.type == DeviceEvent::PointerDown; });
+  ASSERT_NE(touch, events.end());
+  EXPECT_EQ(touch->pointerId, 0);
+  EXPECT_FALSE(touch->isMouse);
+  EXPECT_FLOAT_EQ(touch->position.x, kW * 0.5f);
+  EXPECT_FLOAT_EQ(touch->position.y, kH * 0.25f);
+  EXPECT_TRUE(std::any_of(events.begin() + 1, events.end(),
+                          [](const DeviceEvent& e) { return e.type == DeviceEvent::BackDown; }));
+}
+
+TEST_F(RenderDeviceTest, ResizingTheWindowUpdatesTheDrawableSize) {
+  std::vector<DeviceEvent> events;
+  device->PollEvents(events);  // drain the window's start-up events
+  events.clear();
+  SDL_Window* window = nullptr;  // the device's window is the only one alive; ids grow per test
+  for (Uint32 id = 1; id < 1000 && !window; ++id) window = SDL_GetWindowFromID(id);
+  ASSERT_NE(window, nullptr);
+  SDL_SetWindowSize(window, 400, 300);
+  device->PollEvents(events);
+  auto resized = std::find_if(events.begin(), events.end(),
+                              [](const DeviceEvent& e) { return e.type == DeviceEvent::Resized; });
+  ASSERT_NE(resized, events.end());
+  EXPECT_EQ(resized->width, 400);
+  EXPECT_EQ(resized->height, 300);
+  EXPECT_EQ(device->Width(), 400);
+  EXPECT_EQ(device->Height(), 300);
+  device->BeginFrame(Color::white());
+  Image frame = Frame();
+  EXPECT_EQ(frame.width, 400);
+  EXPECT_EQ(frame.height, 300);
+}
+
+}  // namespace
+}  // namespace engine
