@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/render/scene/render_context.h"
 
@@ -28,7 +29,11 @@ std::vector<std::string> DefaultAssetRoots() {
 }
 
 void SetUpApp(engine::Runtime& runtime, const AppOptions& options) {
-  if (!options.language.empty()) engine::RenderContext::SetDefaultLanguage(options.language);
+  if (!options.language.empty()) {
+    engine::Application::SetSystemLanguageCode(options.language);
+    engine::RenderContext::SetDefaultLanguage(options.language);
+  }
+  if (!options.country.empty()) engine::Application::SetSystemCountryCode(options.country);
 }
 
 std::string FirstScene() { return "Start"; }

@@ -13,6 +13,8 @@ struct AppState {
   RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
   bool focused = true;
   bool headless = false;
+  std::string language = "en";
+  std::string country = "US";
 };
 AppState& A() {
   static AppState state;
@@ -39,6 +41,11 @@ bool Application::isFocused() { return A().focused; }
 void Application::SetFocused(bool focused) { A().focused = focused; }
 bool Application::isHeadless() { return A().headless; }
 void Application::SetHeadless(bool headless) { A().headless = headless; }
+const std::string& Application::systemLanguageCode() { return A().language; }
+void Application::SetSystemLanguageCode(std::string code) { A().language = std::move(code); }
+const std::string& Application::systemCountryCode() { return A().country; }
+void Application::SetSystemCountryCode(std::string code) { A().country = std::move(code); }
+
 void Application::Reset() {
   std::string path = A().dataPath;
   A() = AppState{};

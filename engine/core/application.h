@@ -30,6 +30,13 @@ class Application {
   static bool isHeadless();
   static void SetHeadless(bool headless);
 
+  /// The device's language and country as two-letter codes ("ko", "KR"),
+  /// from the locale or the command line.
+  static const std::string& systemLanguageCode();
+  static void SetSystemLanguageCode(std::string code);
+  static const std::string& systemCountryCode();
+  static void SetSystemCountryCode(std::string code);
+
   /// Back to the start-up values (tests).
   static void Reset();
 };
