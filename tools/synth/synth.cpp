@@ -87,7 +87,7 @@ class NoteRenderer {
       gain[k] = partials_[k].level;
       fade[k] = partials_[k].ring > 0 ? std::exp(-1.0 / (partials_[k].ring * rate)) : 1.0;
     }
-    Biquad band;
+    Biquad band, band2;
     Biquad click;
     const bool struck = inst_.wave == Wave::Marimba || inst_.wave == Wave::Kalimba;
     if (struck) click.BandPass(std::min(job.hz * 3.0, 6000.0), 1.2, rate);
@@ -105,8 +105,13 @@ class NoteRenderer {
 
       double s = 0;
       if (inst_.wave == Wave::Noise) {
-        if (i % 16 == 0) band.BandPass(hz, inst_.band, rate);
-        s = band.Process(noise.Next()) * std::sqrt(inst_.band);
+        // Two band-pass stages: one alone leaves so wide a skirt that the
+        // noise has no pitch to glide.
+        if (i % 16 == 0) {
+          band.BandPass(hz, inst_.band, rate);
+          band2.BandPass(hz, inst_.band, rate);
+        }
+        s = band2.Process(band.Process(noise.Next())) * std::sqrt(inst_.band);
       } else {
         double loudest = 0;
         for (size_t k = 0; k < partials_.size(); ++k) {
