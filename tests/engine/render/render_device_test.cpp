@@ -23,17 +23,28 @@ using test::PixelNear;
 constexpr int kW = 320;
 constexpr int kH = 240;
 
-class RenderDeviceTest : public ::testing::Test {
+// Each test runs on the headless software renderer and on the accelerated renderer that a window
+// gets (SDL's offscreen driver offers one through EGL where the machine has it).
+enum class Renderer { HeadlessSoftware, Accelerated };
+
+std::string RendererLabel(const ::testing::TestParamInfo<Renderer>& info) {
+  return info.param == Renderer::HeadlessSoftware ? "Software" : "Accelerated";
+}
+
+class RenderDeviceTest : public ::testing::TestWithParam<Renderer> {
  protected:
   void SetUp() override {
     test::UseHeadlessSdlDrivers();
     DeviceOptions options;
-    options.headless = true;
+    options.headless = GetParam() == Renderer::HeadlessSoftware;
     options.width = kW;
     options.height = kH;
     std::string error;
     device = RenderDevice::Create(options, &error);
     ASSERT_NE(device, nullptr) << error;
+    if (GetParam() == Renderer::Accelerated && device->RendererName() == "software") {
+      GTEST_SKIP() << "no accelerated renderer on this machine";
+    }
   }
 
   // Reads the frame drawn so far.
@@ -46,14 +57,16 @@ class RenderDeviceTest : public ::testing::Test {
   std::unique_ptr<RenderDevice> device;
 };
 
-TEST_F(RenderDeviceTest, HeadlessDeviceDrawsInSoftwareAtTheAskedSize) {
-  EXPECT_TRUE(device->Headless());
-  EXPECT_EQ(device->RendererName(), "software");
+TEST_P(RenderDeviceTest, OpensTheAskedRendererAtTheAskedSize) {
+  EXPECT_EQ(device->Headless(), GetParam() == Renderer::HeadlessSoftware);
+  if (GetParam() == Renderer::HeadlessSoftware) {
+    EXPECT_EQ(device->RendererName(), "software");
+  }
   EXPECT_EQ(device->Width(), kW);
   EXPECT_EQ(device->Height(), kH);
 }
 
-TEST_F(RenderDeviceTest, ClearedFrameReadsBackTheColour) {
+TEST_P(RenderDeviceTest, ClearedFrameReadsBackTheColour) {
   device->BeginFrame(Color(0.2f, 0.4f, 0.6f, 1));
   Image frame = Frame();
   ASSERT_EQ(frame.width, kW);
@@ -65,7 +78,7 @@ TEST_F(RenderDeviceTest, ClearedFrameReadsBackTheColour) {
 }
 
 // A 2 x 2 texture stretched over 40 x 40 pixels: each texel covers a 20 x 20 block.
-TEST_F(RenderDeviceTest, TexturedQuadShowsItsTexelsWhereItIsDrawn) {
+TEST_P(RenderDeviceTest, TexturedQuadShowsItsTexelsWhereItIsDrawn) {
   Image picture(2, 2);
   picture.SetPixel(0, 0, kRed);
   picture.SetPixel(1, 0, kGreen);
@@ -96,7 +109,7 @@ TEST_F(RenderDeviceTest, TexturedQuadShowsItsTexelsWhereItIsDrawn) {
   }
 }
 
-TEST_F(RenderDeviceTest, QuadColourTintsAndTexelAlphaBlends) {
+TEST_P(RenderDeviceTest, QuadColourTintsAndTexelAlphaBlends) {
   Image picture(1, 1, Rgba8{255, 255, 255, 255});
   Image halfRed(1, 1, Rgba8{255, 0, 0, 128});
   auto white = device->CreateTexture(picture);
@@ -113,7 +126,7 @@ TEST_F(RenderDeviceTest, QuadColourTintsAndTexelAlphaBlends) {
 }
 
 // A card turned about its vertical axis: its near edge keeps its height, the far edge shrinks.
-TEST_F(RenderDeviceTest, TrapezoidQuadCoversTheForeshortenedCard) {
+TEST_P(RenderDeviceTest, TrapezoidQuadCoversTheForeshortenedCard) {
   auto white = device->CreateTexture(Image(4, 4, kWhite));
   ASSERT_NE(white, nullptr);
   const float left = 100, right = 200, top = 20, bottom = 220, inset = 30;  // far edge: 50..190
@@ -150,7 +163,7 @@ TEST_F(RenderDeviceTest, TrapezoidQuadCoversTheForeshortenedCard) {
   EXPECT_TRUE(PixelNear(frame.Pixel(103, top + 5), kWhite));
 }
 
-TEST_F(RenderDeviceTest, UntexturedGeometryUsesVertexColoursAndIndices) {
+TEST_P(RenderDeviceTest, UntexturedGeometryUsesVertexColoursAndIndices) {
   const Vertex vertices[] = {
       {{10, 10}, Color(1, 0, 0, 1), {}},
       {{110, 10}, Color(1, 0, 0, 1), {}},
@@ -168,7 +181,7 @@ TEST_F(RenderDeviceTest, UntexturedGeometryUsesVertexColoursAndIndices) {
   EXPECT_TRUE(PixelNear(frame.Pixel(120, 30), kBlack));
 }
 
-TEST_F(RenderDeviceTest, ViewportOffsetsDrawingAndClipsIt) {
+TEST_P(RenderDeviceTest, ViewportOffsetsDrawingAndClipsIt) {
   device->BeginFrame(Color::black());
   device->SetViewport(Rect{100, 50, 60, 40});
   device->FillRect(Rect{0, 0, 10, 10}, Color(1, 0, 0, 1));
@@ -186,7 +199,7 @@ TEST_F(RenderDeviceTest, ViewportOffsetsDrawingAndClipsIt) {
   EXPECT_TRUE(PixelNear(Frame().Pixel(122, 52), kBlue));
 }
 
-TEST_F(RenderDeviceTest, ClipRectIsRelativeToTheViewportAndEmptyClipHidesAll) {
+TEST_P(RenderDeviceTest, ClipRectIsRelativeToTheViewportAndEmptyClipHidesAll) {
   device->BeginFrame(Color::black());
   device->SetViewport(Rect{100, 100, 100, 100});
   device->SetClipRect(Rect{10, 10, 20, 20});
@@ -204,7 +217,7 @@ TEST_F(RenderDeviceTest, ClipRectIsRelativeToTheViewportAndEmptyClipHidesAll) {
   EXPECT_TRUE(PixelNear(frame.Pixel(2, 2), kBlue));
 }
 
-TEST_F(RenderDeviceTest, RenderTargetIsDrawnIntoReadBackAndDrawnAsATexture) {
+TEST_P(RenderDeviceTest, RenderTargetIsDrawnIntoReadBackAndDrawnAsATexture) {
   auto target = device->CreateRenderTarget(64, 32);
   ASSERT_NE(target, nullptr);
   EXPECT_TRUE(target->IsRenderTarget());
@@ -241,7 +254,7 @@ TEST_F(RenderDeviceTest, RenderTargetIsDrawnIntoReadBackAndDrawnAsATexture) {
   EXPECT_TRUE(PixelNear(frame.Pixel(90, 116), kBlack));
 }
 
-TEST_F(RenderDeviceTest, OnlyRenderTargetsOfThisDeviceCanBeTargets) {
+TEST_P(RenderDeviceTest, OnlyRenderTargetsOfThisDeviceCanBeTargets) {
   auto plain = device->CreateTexture(Image(4, 4, kWhite));
   ASSERT_NE(plain, nullptr);
   LogCapture log;
@@ -252,7 +265,7 @@ TEST_F(RenderDeviceTest, OnlyRenderTargetsOfThisDeviceCanBeTargets) {
   EXPECT_TRUE(log.Contains("not a render target"));
 }
 
-TEST_F(RenderDeviceTest, TextureUpdateReplacesPixelsAndMayResize) {
+TEST_P(RenderDeviceTest, TextureUpdateReplacesPixelsAndMayResize) {
   auto texture = device->CreateTexture(Image(2, 2, kRed));
   ASSERT_NE(texture, nullptr);
   const std::array<Vector2, 4> corners{Vector2{0, 0}, Vector2{40, 0}, Vector2{40, 40}, Vector2{0, 40}};
@@ -277,7 +290,7 @@ TEST_F(RenderDeviceTest, TextureUpdateReplacesPixelsAndMayResize) {
   EXPECT_EQ(texture->width(), 4);
 }
 
-TEST_F(RenderDeviceTest, BlendModeNoneReplacesAlpha) {
+TEST_P(RenderDeviceTest, BlendModeNoneReplacesAlpha) {
   auto target = device->CreateRenderTarget(8, 8);
   auto half = device->CreateTexture(Image(1, 1, Rgba8{255, 0, 0, 100}));
   ASSERT_TRUE(target && half);
@@ -290,7 +303,7 @@ TEST_F(RenderDeviceTest, BlendModeNoneReplacesAlpha) {
   EXPECT_TRUE(PixelNear(out.Pixel(4, 4), Rgba8{255, 0, 0, 100}, 1));
 }
 
-TEST_F(RenderDeviceTest, TextureOutlivingItsDeviceIsInert) {
+TEST_P(RenderDeviceTest, TextureOutlivingItsDeviceIsInert) {
   auto texture = device->CreateTexture(Image(2, 2, kRed));
   ASSERT_NE(texture, nullptr);
   device.reset();
@@ -298,7 +311,7 @@ TEST_F(RenderDeviceTest, TextureOutlivingItsDeviceIsInert) {
   texture.reset();  // must not touch the destroyed renderer
 }
 
-TEST_F(RenderDeviceTest, EmptyPicturesAndSizesMakeNoTexture) {
+TEST_P(RenderDeviceTest, EmptyPicturesAndSizesMakeNoTexture) {
   LogCapture log;
   EXPECT_EQ(device->CreateTexture(Image()), nullptr);
   EXPECT_EQ(device->CreateRenderTarget(0, 10), nullptr);
@@ -306,7 +319,7 @@ TEST_F(RenderDeviceTest, EmptyPicturesAndSizesMakeNoTexture) {
   EXPECT_GE(log.Lines().size(), 3u);
 }
 
-TEST_F(RenderDeviceTest, EndFrameWithATargetSetReturnsDrawingToTheWindow) {
+TEST_P(RenderDeviceTest, EndFrameWithATargetSetReturnsDrawingToTheWindow) {
   auto target = device->CreateRenderTarget(8, 8);
   ASSERT_NE(target, nullptr);
   device->BeginFrame(Color::black());
@@ -317,7 +330,7 @@ TEST_F(RenderDeviceTest, EndFrameWithATargetSetReturnsDrawingToTheWindow) {
   EXPECT_EQ(log.Count("render target still set"), 1);
 }
 
-TEST_F(RenderDeviceTest, ScreenshotWritesTheFrameAsPng) {
+TEST_P(RenderDeviceTest, ScreenshotWritesTheFrameAsPng) {
   auto dir = std::filesystem::temp_directory_path() / "engine_render_screenshot_test";
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "shot.png").string();
@@ -338,7 +351,7 @@ TEST_F(RenderDeviceTest, ScreenshotWritesTheFrameAsPng) {
 }
 
 // Events reach the engine through SDL's queue: pushed events stand in for the user.
-TEST_F(RenderDeviceTest, PollEventsTranslatesQueuedEventsAndAppends) {
+TEST_P(RenderDeviceTest, PollEventsTranslatesQueuedEventsAndAppends) {
   SDL_Event finger{};
   finger.type = SDL_FINGERDOWN;
   finger.tfinger.touchId = 7;
@@ -365,7 +378,7 @@ TEST_F(RenderDeviceTest, PollEventsTranslatesQueuedEventsAndAppends) {
                           [](const DeviceEvent& e) { return e.type == DeviceEvent::BackDown; }));
 }
 
-TEST_F(RenderDeviceTest, ResizingTheWindowUpdatesTheDrawableSize) {
+TEST_P(RenderDeviceTest, ResizingTheWindowUpdatesTheDrawableSize) {
   std::vector<DeviceEvent> events;
   device->PollEvents(events);  // drain the window's start-up events
   events.clear();
@@ -386,6 +399,9 @@ TEST_F(RenderDeviceTest, ResizingTheWindowUpdatesTheDrawableSize) {
   EXPECT_EQ(frame.width, 400);
   EXPECT_EQ(frame.height, 300);
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, RenderDeviceTest,
+                         ::testing::Values(Renderer::HeadlessSoftware, Renderer::Accelerated), RendererLabel);
 
 }  // namespace
 }  // namespace engine
