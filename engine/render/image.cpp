@@ -167,6 +167,12 @@ bool DecodePng(const std::string& path, Image& out, std::string* error) {
     SetError(error, "cannot open " + path);
     return false;
   }
+  std::error_code ec;
+  auto fileSize = std::filesystem::file_size(path, ec);
+  if (!ec && fileSize > kMaxImageFileBytes) {
+    SetError(error, path + ": file too large for a picture (" + std::to_string(fileSize) + " bytes)");
+    return false;
+  }
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) {
     SetError(error, "cannot read " + path);

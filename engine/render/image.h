@@ -15,20 +15,22 @@ namespace engine {
 
 /// One pixel of an Image: four 8-bit channels, straight (not premultiplied) alpha.
 struct Rgba8 {
-  uint8_t r = 0, g = 0, b = 0, a = 0;
+  uint8_t r = 0, g = 0, b = 0, a = 0;  ///< channels, 0 to 255
   /// The colour with each channel rounded to 8 bits.
   static Rgba8 From(Color c) { return {c.R8(), c.G8(), c.B8(), c.A8()}; }
   /// The pixel as a float colour in [0, 1].
   Color ToColor() const { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }
+  /// Channel-wise equality.
   friend constexpr bool operator==(Rgba8, Rgba8) = default;
 };
 
 /// A picture in memory: RGBA8, 4 bytes per pixel, rows packed, row 0 at the top.
 struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgba;
+  int width = 0;              ///< in pixels
+  int height = 0;             ///< in pixels
+  std::vector<uint8_t> rgba;  ///< width * height * 4 bytes: R, G, B, A per pixel
 
+  /// An empty picture (0 x 0).
   Image() = default;
   /// A width x height picture filled with one pixel value (transparent black by default).
   Image(int w, int h, Rgba8 fill = {});
@@ -62,6 +64,8 @@ struct Image {
 inline constexpr int kMaxImageSide = 16384;
 /// Largest pixel count the decoders accept.
 inline constexpr int64_t kMaxImagePixels = int64_t{64} * 1024 * 1024;
+/// Largest picture file DecodePng reads into memory, in bytes.
+inline constexpr uint64_t kMaxImageFileBytes = uint64_t{256} * 1024 * 1024;
 
 /// Which channels an encoded PNG keeps.
 enum class PngChannels {

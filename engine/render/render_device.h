@@ -55,10 +55,11 @@ class Texture {
   virtual void SetBlendMode(BlendMode mode) = 0;
 
  protected:
+  /// For the device's own texture types.
   Texture(int w, int h, bool renderTarget) : width_(w), height_(h), renderTarget_(renderTarget) {}
-  int width_;
-  int height_;
-  bool renderTarget_;
+  int width_;          ///< current width in pixels
+  int height_;         ///< current height in pixels
+  bool renderTarget_;  ///< whether the device can draw into it
 };
 
 /// One corner of a drawn triangle.
@@ -173,6 +174,7 @@ class RenderDevice {
   virtual void PollEvents(std::vector<DeviceEvent>& out) = 0;
 
  protected:
+  /// For the device implementations.
   RenderDevice() = default;
 };
 

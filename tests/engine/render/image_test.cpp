@@ -219,11 +219,20 @@ TEST_F(ImageFileTest, FailedWritesReportAndKeepTheOldFile) {
   EXPECT_FALSE(fs::exists(dir / "no"));
 }
 
-TEST_F(ImageFileTest, DecodingAMissingFileNamesIt) {
+TEST_F(ImageFileTest, UnreadableFilesAreReportedByName) {
   Image out;
   std::string error;
   EXPECT_FALSE(DecodePng((dir / "absent.png").string(), out, &error));
   EXPECT_NE(error.find("absent.png"), std::string::npos) << error;
+
+  // A sparse file past the size limit: refused without reading it into memory.
+  const fs::path huge = dir / "huge.png";
+  { std::ofstream(huge, std::ios::binary).write("\x89PNG\r\n\x1a\n", 8); }
+  fs::resize_file(huge, kMaxImageFileBytes + 1);
+  error.clear();
+  EXPECT_FALSE(DecodePng(huge.string(), out, &error));
+  EXPECT_NE(error.find("too large"), std::string::npos) << error;
+  EXPECT_TRUE(out.Empty());
 }
 
 class JpegTest : public ImageFileTest {
