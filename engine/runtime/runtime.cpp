@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/audio/scene/audio_source.h"
 #include "engine/core/application.h"
 #include "engine/core/class_state.h"
 #include "engine/core/game_object.h"
@@ -128,6 +129,7 @@ bool Runtime::Start(std::string* error) {
   Resources::SetRoots(options_.assetRoots);
   InstallDataLoaders();
   RegisterRenderComponents();
+  RegisterAudioComponents();
 
   engine_ = std::make_unique<Engine>(EngineOptions{options_.headless, 1.0 / 60.0});
 
@@ -160,6 +162,7 @@ bool Runtime::Start(std::string* error) {
   }
   Input::Install(*engine_);
   PlayerPrefs::Install(*engine_);
+  AudioSystem::Install(*engine_, options_.headless);
   render_ = RenderSystem::Install(*engine_, std::move(renderDevice));
   if (script_) script_->SetScreenshot([this](const std::string& path) { return render_->CaptureTo(path); });
   ScriptPlayer::AddLocator(LocateRenderer);
