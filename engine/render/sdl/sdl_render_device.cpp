@@ -112,7 +112,10 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Open(const DeviceOptions& opti
   if (options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   // The engine paces frames itself; a blocking present would fight it.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL video: " + SdlError());
+  int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  // The hint would outlive this device and send a later windowed device offscreen too.
+  if (options.headless) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (started != 0) return fail("cannot start SDL video: " + SdlError());
   device->videoInitialised_ = true;
 
   // Never SDL_WINDOW_HIDDEN: SDL renderers skip every draw while their window is hidden.

@@ -400,6 +400,21 @@ TEST_P(RenderDeviceTest, ResizingTheWindowUpdatesTheDrawableSize) {
   EXPECT_EQ(frame.height, 300);
 }
 
+TEST(RenderDeviceHeadless, PicksTheOffscreenDriverWithoutBeingTold) {
+  test::UseHeadlessSdlDrivers();
+  unsetenv("SDL_VIDEODRIVER");
+  LogCapture log;
+  DeviceOptions options;
+  options.headless = true;
+  options.width = 64;
+  options.height = 32;
+  auto device = RenderDevice::Create(options);
+  test::UseHeadlessSdlDrivers();
+  ASSERT_NE(device, nullptr);
+  EXPECT_TRUE(log.Contains("video driver offscreen"));
+  EXPECT_EQ(device->Width(), 64);
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, RenderDeviceTest,
                          ::testing::Values(Renderer::HeadlessSoftware, Renderer::Accelerated), RendererLabel);
 
