@@ -39,6 +39,16 @@ class TriggerRecorder : public Component {
   }
 };
 
+// A second listener on the same object: it runs after the recorder whose hook
+// may have destroyed the other object, and must then not be called with it.
+class Witness : public Component {
+ public:
+  int* enters = nullptr;
+  void OnTriggerEnter2D(Collider2D& other) override {
+    if (other.IsAlive() && other.gameObject()) ++*enters;
+  }
+};
+
 int Count(const std::string& who, const std::string& what, const std::string& other = "") {
   int n = 0;
   for (const TriggerCall& c : calls)
@@ -98,12 +108,13 @@ TEST_F(TriggerTest, DestroyingAnObjectInsideEnterIsSafeForTheOtherContactsOfTheS
     int zoneEnters;
     int bodyEnters;  // over all three bodies
     int bodyEntersMax;
+    int witnessEnters;
   };
   const Case cases[] = {
-      {"other, at the end of the frame", false, false, 3, 3, 3},
-      {"other, at once", false, true, 3, 2, 3},
-      {"itself, at the end of the frame", true, false, 3, 3, 3},
-      {"itself, at once", true, true, 1, 0, 1},
+      {"other, at the end of the frame", false, false, 3, 3, 3, 3},
+      {"other, at once", false, true, 3, 2, 3, 2},
+      {"itself, at the end of the frame", true, false, 3, 3, 3, 3},
+      {"itself, at once", true, true, 1, 0, 1, 0},
   };
   for (const Case& c : cases) {
     calls.clear();
@@ -118,6 +129,8 @@ TEST_F(TriggerTest, DestroyingAnObjectInsideEnterIsSafeForTheOtherContactsOfTheS
       else
         Destroy(target);
     };
+    int witnessEnters = 0;
+    zone->gameObject()->AddComponent<Witness>()->enters = &witnessEnters;
     const char* names[] = {"b0", "b1", "b2"};
     for (int i = 0; i < 3; ++i) Mover(names[i], {static_cast<float>(i) - 1, 0}, 0.2f);
     AdvanceSeconds(0.2);
@@ -126,6 +139,7 @@ TEST_F(TriggerTest, DestroyingAnObjectInsideEnterIsSafeForTheOtherContactsOfTheS
     EXPECT_EQ(Count("zone", "enter"), c.zoneEnters) << c.what;
     EXPECT_GE(bodyEnters, c.bodyEnters) << c.what;
     EXPECT_LE(bodyEnters, c.bodyEntersMax) << c.what;
+    EXPECT_EQ(witnessEnters, c.witnessEnters) << c.what;
     // What the destroyed object leaves behind is never reported.
     AdvanceSeconds(0.5);
     EXPECT_EQ(Count("zone", "exit"), 0) << c.what;
