@@ -1,7 +1,7 @@
 // Audio clips: a sound decoded once, at load, into 16-bit PCM in the one
 // format every mixer backend plays (44100 Hz, interleaved stereo), so a voice
 // never converts while it plays and a clip's length is known exactly without
-// any audio device. Decoding lives in codec/ (SDL's WAV reader, stb_vorbis).
+// any audio device. Decoding lives in codec/ (SDL's WAV reader, libvorbisfile).
 #pragma once
 
 #include <cstdint>

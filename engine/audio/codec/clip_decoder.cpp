@@ -4,14 +4,13 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "engine/audio/audio_clip.h"
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
 
 namespace engine {
 namespace {
@@ -63,7 +62,9 @@ bool Convert(SDL_AudioFormat format, int channels, int rate, const uint8_t* data
   // SDL's resampler keeps back the last stretch of its input even when
   // flushed; silence after the sound pushes all of it out, and the result is
   // cut to the length the sound has at the clip rate.
-  const size_t padFrames = 8192;
+  // SDL holds back about 512 frames at the clip rate, more input frames when
+  // the input rate is higher.
+  const size_t padFrames = 1024 * (1 + static_cast<size_t>((rate + AudioClip::kFrequency - 1) / AudioClip::kFrequency));
   const std::vector<uint8_t> silence(padFrames * frameBytes, format == AUDIO_U8 ? 0x80 : 0x00);
   if (SDL_AudioStreamPut(stream.get(), data, static_cast<int>(bytes)) != 0 ||
       SDL_AudioStreamPut(stream.get(), silence.data(), static_cast<int>(silence.size())) != 0 ||
@@ -102,19 +103,88 @@ bool DecodeWav(std::span<const uint8_t> bytes, std::vector<int16_t>& out, std::s
   return Convert(spec.format, spec.channels, spec.freq, buffer, length, out, error);
 }
 
+// libvorbisfile reads from memory through these callbacks.
+struct MemoryFile {
+  std::span<const uint8_t> bytes;
+  size_t at = 0;
+
+  static size_t Read(void* out, size_t size, size_t count, void* self) {
+    auto* m = static_cast<MemoryFile*>(self);
+    if (size == 0) return 0;
+    const size_t n = std::min(size * count, m->bytes.size() - m->at) / size;
+    std::memcpy(out, m->bytes.data() + m->at, n * size);
+    m->at += n * size;
+    return n;
+  }
+  static int Seek(void* self, ogg_int64_t offset, int whence) {
+    auto* m = static_cast<MemoryFile*>(self);
+    const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(m->at)
+                                                                     : static_cast<int64_t>(m->bytes.size());
+    const int64_t to = base + offset;
+    if (to < 0 || to > static_cast<int64_t>(m->bytes.size())) return -1;
+    m->at = static_cast<size_t>(to);
+    return 0;
+  }
+  static long Tell(void* self) { return static_cast<long>(static_cast<MemoryFile*>(self)->at); }
+};
+
+// Longer sounds are refused: no clip of this app comes near it, and a damaged
+// file must not be able to claim unbounded memory.
+constexpr int64_t kMaxSeconds = 15 * 60;
+
 bool DecodeVorbis(std::span<const uint8_t> bytes, std::vector<int16_t>& out, std::string& error) {
-  int channels = 0;
-  int rate = 0;
-  short* samples = nullptr;
-  const int frames =
-      stb_vorbis_decode_memory(bytes.data(), static_cast<int>(bytes.size()), &channels, &rate, &samples);
-  std::unique_ptr<short, decltype(&std::free)> owned(samples, &std::free);
-  if (frames < 0 || !samples || channels < 1) {
+  MemoryFile file{bytes};
+  OggVorbis_File vf;
+  const ov_callbacks callbacks{&MemoryFile::Read, &MemoryFile::Seek, nullptr, &MemoryFile::Tell};
+  if (ov_open_callbacks(&file, &vf, nullptr, 0, callbacks) != 0) {
     error = "not a readable Ogg Vorbis file";
     return false;
   }
-  return Convert(AUDIO_S16SYS, channels, rate, reinterpret_cast<const uint8_t*>(samples),
-                 static_cast<size_t>(frames) * channels * sizeof(short), out, error);
+  std::unique_ptr<OggVorbis_File, decltype(&ov_clear)> owned(&vf, &ov_clear);
+  const vorbis_info* info = ov_info(&vf, -1);
+  if (!info || info->channels < 1 || info->rate < 1) {
+    error = "Ogg Vorbis file without a usable stream";
+    return false;
+  }
+  const int channels = info->channels;
+  const long rate = info->rate;
+  const size_t limit = static_cast<size_t>(kMaxSeconds * rate * channels);
+  std::vector<int16_t> pcm;
+  char buffer[16384];
+  int link = 0;
+  int holes = 0;
+  for (;;) {
+    const long got = ov_read(&vf, buffer, sizeof buffer, SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &link);
+    if (got == 0) break;
+    if (got == OV_HOLE) {
+      // A gap in the data: decoding goes on after it, but a file that is
+      // nothing but gaps is not a sound.
+      if (++holes > 1000) {
+        error = "damaged Ogg Vorbis data";
+        return false;
+      }
+      continue;
+    }
+    if (got < 0) {
+      error = "damaged Ogg Vorbis data";
+      return false;
+    }
+    const vorbis_info* now = ov_info(&vf, link);
+    if (!now || now->channels != channels || now->rate != rate) {
+      error = "Ogg Vorbis streams of different formats in one file";
+      return false;
+    }
+    const size_t samples = static_cast<size_t>(got) / sizeof(int16_t);
+    if (pcm.size() + samples > limit) {
+      error = "longer than " + std::to_string(kMaxSeconds / 60) + " minutes";
+      return false;
+    }
+    const size_t at = pcm.size();
+    pcm.resize(at + samples);
+    std::memcpy(pcm.data() + at, buffer, samples * sizeof(int16_t));
+  }
+  return Convert(AUDIO_S16SYS, channels, static_cast<int>(rate), reinterpret_cast<const uint8_t*>(pcm.data()),
+                 pcm.size() * sizeof(int16_t), out, error);
 }
 
 }  // namespace

@@ -20,8 +20,9 @@ bool NullMixer::OnEnded(uint32_t slot) {
 
 void NullMixer::OnAdvance(double seconds) {
   const double exact = seconds * AudioClip::kFrequency + carry_;
-  // Steps such as 1/60 s are a whole number of frames that floating point
-  // misses by a hair; the tolerance keeps them whole.
+  // A frame time taken as the difference of two clock readings can fall a hair
+  // short of a whole number of samples (1/60 s is 735); without the tolerance
+  // such a step would lose a sample and a clip would end a frame late.
   const double whole = std::floor(exact + 1e-6);
   carry_ = std::max(0.0, exact - whole);
   const auto frames = static_cast<int64_t>(whole);

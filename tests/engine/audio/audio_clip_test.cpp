@@ -37,6 +37,8 @@ TEST(AudioClipWav, LengthComesFromTheSampleCount) {
       {"stereo float", 44100, 2, 32, 8820, 8820, 0},
       {"mono 22050 Hz", 22050, 1, 16, 11025, 22050, 0},
       {"stereo 48000 Hz", 48000, 2, 16, 24000, 22050, 0},
+      {"mono 96000 Hz", 96000, 1, 16, 48000, 22050, 0},
+      {"mono 192000 Hz", 192000, 1, 16, 96000, 22050, 0},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -83,7 +85,7 @@ TEST(AudioClipWav, ResampledSoundKeepsItsEndAndPitch) {
     int rate, bits;
   };
   TempDir dir;
-  for (const Case& c : {Case{22050, 16}, Case{48000, 16}, Case{22050, 8}, Case{11025, 32}}) {
+  for (const Case& c : {Case{22050, 16}, Case{48000, 16}, Case{96000, 16}, Case{22050, 8}, Case{11025, 32}}) {
     SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.bits) + " bits");
     const auto file = dir.path() / "tone.wav";
     const int64_t frames = c.rate / 5;  // 0.2 s of 1 kHz at amplitude 0.5
@@ -173,6 +175,40 @@ TEST(AudioClipLoad, UndecodableFilesGiveNullAndAReason) {
   EXPECT_NE(error.find("missing.ogg"), std::string::npos);
   // Without a place for the reason the call still fails quietly.
   EXPECT_EQ(AudioClip::Load((dir.path() / "missing.ogg").string(), nullptr), nullptr);
+}
+
+// Clips may come from files the app did not make; damage anywhere in one must
+// end in a refusal, never in a crash or a clip of nothing.
+TEST(AudioClipLoad, DamagedFilesAreRefusedOrDecodedNeverCrash) {
+  std::vector<std::vector<uint8_t>> originals;
+  for (const char* name : {"tone_mono_44k.ogg", "chord_stereo_48k.ogg"}) {
+    std::ifstream in(Fixture(name), std::ios::binary);
+    originals.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  originals.push_back(MakeWav(22050, 2, 16, 2000, [](int64_t f, int) { return 0.3 * std::sin(f * 0.1); }));
+  originals.push_back(MakeWav(8000, 1, 8, 500, [](int64_t f, int) { return 0.3 * std::sin(f * 0.2); }));
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  int refused = 0;
+  for (const auto& original : originals) {
+    ASSERT_FALSE(original.empty());
+    // 500 rounds reach the damaged headers that bring weaker Vorbis decoders down.
+    for (int round = 0; round < 500; ++round) {
+      std::vector<uint8_t> bytes = original;
+      const int flips = 1 + static_cast<int>(next() % 16);
+      for (int k = 0; k < flips; ++k) bytes[next() % bytes.size()] = static_cast<uint8_t>(next() >> 24);
+      if (next() % 4 == 0) bytes.resize(next() % bytes.size());
+      std::string error;
+      auto clip = AudioClip::Decode(bytes, "damaged", &error);
+      if (clip) {
+        EXPECT_GT(clip->samples(), 0);
+      } else {
+        EXPECT_FALSE(error.empty());
+        ++refused;
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
 }
 
 TEST(AudioClipPcm, OddSampleCountDropsTheHalfFrame) {

@@ -35,6 +35,22 @@ TEST_F(NullMixerTest, HalfSecondClipEndsOnTheThirtiethFrame) {
   EXPECT_EQ(mixer.Time(v), 0.0);
 }
 
+TEST_F(NullMixerTest, StepsFromARunningClockStillEndOnTheThirtiethFrame) {
+  // Frame times taken as differences of a clock's readings fall a hair short
+  // of 1/60 s; started at some frames, 30 of them would then miss a sample.
+  for (int startFrame : {14, 28, 35, 60000}) {
+    SCOPED_TRACE(startFrame);
+    VoiceId v = Voice(0.5);
+    mixer.Play(v);
+    for (int n = startFrame + 1; n <= startFrame + 30; ++n) {
+      EXPECT_TRUE(mixer.IsPlaying(v)) << n;
+      mixer.Advance(n / 60.0 - (n - 1) / 60.0);
+    }
+    EXPECT_FALSE(mixer.IsPlaying(v));
+    mixer.ReleaseVoice(v);
+  }
+}
+
 TEST_F(NullMixerTest, UnevenStepsAddUpExactly) {
   VoiceId v = Voice(1.0);
   mixer.Play(v);
