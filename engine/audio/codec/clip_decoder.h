@@ -1,7 +1,8 @@
 // Turns the bytes of a WAV or Ogg Vorbis file into samples in the clip format
 // (16-bit, AudioClip::kFrequency, interleaved stereo). Needs no audio device:
 // SDL's WAV reader and its converter work without the audio subsystem, and
-// Vorbis is decoded by stb_vorbis.
+// Vorbis is decoded by libvorbisfile (the reference decoder, which SDL_mixer
+// uses too; it checks every page and refuses damaged files without harm).
 #pragma once
 
 #include <cstdint>
