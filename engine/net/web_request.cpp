@@ -127,6 +127,13 @@ void WebRequest::AddResponseHeader(std::string name, std::string value) {
   responseHeaders_.emplace_back(std::move(name), std::move(value));
 }
 
+void WebRequest::SetAnnouncedBytes(std::int64_t bytes) {
+  announcedBytes_ = bytes;
+  // One allocation for a body of announced size; a lying length only costs memory, up to a cap.
+  constexpr std::int64_t kReserveCap = 64 << 20;
+  if (target_ != Target::File && bytes > 0) body_.reserve(static_cast<std::size_t>(std::min(bytes, kReserveCap)));
+}
+
 bool WebRequest::AppendBody(const char* bytes, std::size_t size) {
   bodyStarted_ = true;
   if (target_ == Target::File) {

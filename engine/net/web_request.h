@@ -110,7 +110,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   // Hooks of the transport, called from WebRequestSystem::Poll.
   void BeginResponse();  // a new answer (after a redirect, or a 1xx) starts
   void AddResponseHeader(std::string name, std::string value);
-  void SetAnnouncedBytes(std::int64_t bytes) { announcedBytes_ = bytes; }
+  void SetAnnouncedBytes(std::int64_t bytes);
   bool AppendBody(const char* bytes, std::size_t size);  // false: could not store
   void Finish(Result result, long code, std::string error, bool quiet = false);
   void DiscardPartFile();
