@@ -1,0 +1,38 @@
+#include "app/util/clock.h"
+
+#include <ctime>
+
+#include "engine/core/class_state.h"
+
+namespace Quorbel::Util {
+namespace {
+
+std::function<Clock::TimePoint()>& NowFunction() {
+  static std::function<Clock::TimePoint()> now;
+  return now;
+}
+
+const bool registered [[maybe_unused]] = engine::ClassState::Register([] { NowFunction() = nullptr; });
+
+}  // namespace
+
+Clock::TimePoint Clock::Now() {
+  const auto& now = NowFunction();
+  return now ? now() : std::chrono::system_clock::now();
+}
+
+void Clock::SetNow(std::function<TimePoint()> now) { NowFunction() = std::move(now); }
+
+Clock::TimePoint Clock::LocalDateTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;  // let the time zone say whether summer time applies that day
+  return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+}
+
+}  // namespace Quorbel::Util

@@ -1,0 +1,132 @@
+#include "app/util/qb_resource_loader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <mutex>
+
+#include "app/util/qb_language_manager.h"
+#include "engine/core/log.h"
+#include "engine/data/template.h"
+#include "engine/render/scene/sprite.h"
+
+namespace Quorbel::Util {
+namespace fs = std::filesystem;
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+// Bundle paths follow the built-in resources' rules: no leading or trailing
+// "/", no extension, no case.
+std::string Key(std::string_view path) {
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+  return Lower(path);
+}
+
+std::string StemKey(const fs::path& relative) {
+  std::string rel = relative.generic_string();
+  std::string name = relative.filename().string();
+  size_t dot = name.find('.');
+  if (dot != std::string::npos && dot > 0) rel.resize(rel.size() - (name.size() - dot));
+  return Key(rel);
+}
+
+// "name.png" has the extension ".png"; "name.sprite.json" has none of ".json"
+// for the path "name".
+bool HasExtension(const std::string& file, const std::vector<std::string>& extensions) {
+  std::string base = Lower(fs::path(file).filename().string());
+  size_t dot = base.find('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  std::string_view ext = std::string_view(base).substr(dot);
+  return std::any_of(extensions.begin(), extensions.end(), [&](const std::string& e) { return Lower(e) == ext; });
+}
+
+struct Format {
+  std::vector<std::string> extensions;
+  QBAssetBundle::AnyReader read;
+};
+
+std::map<std::type_index, Format>& Formats() {
+  static std::map<std::type_index, Format> formats;
+  return formats;
+}
+
+void RegisterBuiltInFormats() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    QBAssetBundle::RegisterFormat<engine::Template>(
+        {".json"}, [](const std::string& file) { return engine::Template::FromFile(file); });
+    QBAssetBundle::RegisterFormat<engine::Sprite>(
+        {".png", ".jpg", ".jpeg"}, [](const std::string& file) { return engine::Sprite::FromFile(file); });
+  });
+}
+
+}  // namespace
+
+QBAssetBundle::QBAssetBundle(fs::path folder) : folder_(std::move(folder)) { Refresh(); }
+
+void QBAssetBundle::Refresh() {
+  files_.clear();
+  std::error_code ec;
+  if (!fs::is_directory(folder_, ec)) return;
+  // Links are not followed, so nothing outside the folder is indexed.
+  for (auto it = fs::recursive_directory_iterator(folder_, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+    files_[StemKey(fs::relative(it->path(), folder_, ec))].push_back(it->path().string());
+  }
+  for (auto& [key, files] : files_) std::sort(files.begin(), files.end());
+}
+
+bool QBAssetBundle::Contains(std::string_view path) const { return files_.count(Key(path)) > 0; }
+
+std::shared_ptr<void> QBAssetBundle::LoadAny(std::type_index type, std::string_view path) const {
+  RegisterBuiltInFormats();
+  auto format = Formats().find(type);
+  if (format == Formats().end()) {
+    engine::Log::Error("QBAssetBundle: no format for the type asked for '" + std::string(path) + "'");
+    return nullptr;
+  }
+  auto hit = files_.find(Key(path));
+  if (hit == files_.end()) return nullptr;
+  for (const std::string& file : hit->second) {
+    if (!HasExtension(file, format->second.extensions)) continue;
+    if (auto loaded = format->second.read(file)) return loaded;
+    engine::Log::Error("QBAssetBundle: '" + file + "' could not be read");
+    return nullptr;
+  }
+  return nullptr;
+}
+
+void QBAssetBundle::RegisterAny(std::type_index type, std::vector<std::string> extensions, AnyReader read) {
+  Formats()[type] = Format{std::move(extensions), std::move(read)};
+}
+
+std::string QBResourceLoader::CombineResourcePath(const std::string& fullPath, std::optional<DeviceLanguage> language,
+                                                  const QBAssetBundle* bundle) {
+  size_t slash = fullPath.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string() : fullPath.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? fullPath : fullPath.substr(slash + 1);
+  if (!language) return folder + name;
+
+  std::string candidate = folder + "res-" + QBLanguageManager::GetLanguageCode(*language) + "/" + name;
+  // The probe asks the place the load reads from: a bundle's own language
+  // folders would never be chosen if the built-in resources were asked.
+  bool exists = bundle ? bundle->Contains(candidate) : engine::Resources::Exists(candidate);
+  return exists ? candidate : folder + "res-" + "en" + "/" + name;
+}
+
+void QBResourceLoader::LogMissing(const std::string& path, bool asError) {
+  std::string line = engine::Format("{0} 이(가) 존재하지 않습니다.", {path});
+  if (asError)
+    engine::Log::Error(line);
+  else
+    engine::Log::Info(line);
+}
+
+}  // namespace Quorbel::Util
