@@ -29,7 +29,11 @@ GlobalRoutineRunner* FindRunnerInScene() {
 GlobalRoutineRunner* GlobalRoutineRunner::instance() {
   if (!mInstance) {
     mInstance = FindRunnerInScene();
-    if (!mInstance) engine::GameObject::Create("GlobalRoutineRunner")->AddComponent<GlobalRoutineRunner>();
+    if (!mInstance) {
+      // Its Awake makes it the runner. No running engine: no object (logged), no runner.
+      if (engine::GameObject* object = engine::GameObject::Create("GlobalRoutineRunner"))
+        object->AddComponent<GlobalRoutineRunner>();
+    }
   }
   return mInstance.get();
 }

@@ -56,13 +56,20 @@ std::map<std::type_index, Format>& Formats() {
   return formats;
 }
 
+template <class T>
+void RegisterDefaultFormat(std::vector<std::string> extensions, std::shared_ptr<T> (*read)(const std::string&)) {
+  // A format its owner registered first is kept.
+  Formats().try_emplace(std::type_index(typeid(T)),
+                        Format{std::move(extensions), [read](const std::string& file) -> std::shared_ptr<void> {
+                                 return read(file);
+                               }});
+}
+
 void RegisterBuiltInFormats() {
   static std::once_flag once;
   std::call_once(once, [] {
-    QBAssetBundle::RegisterFormat<engine::Template>(
-        {".json"}, [](const std::string& file) { return engine::Template::FromFile(file); });
-    QBAssetBundle::RegisterFormat<engine::Sprite>(
-        {".png", ".jpg", ".jpeg"}, [](const std::string& file) { return engine::Sprite::FromFile(file); });
+    RegisterDefaultFormat<engine::Template>({".json"}, &engine::Template::FromFile);
+    RegisterDefaultFormat<engine::Sprite>({".png", ".jpg", ".jpeg"}, &engine::Sprite::FromFile);
   });
 }
 

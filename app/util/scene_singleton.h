@@ -43,7 +43,7 @@ class SceneSingleton : public engine::Component {
   static constexpr int nFrameRate = 60;
 
   /// The one T, made with its scene object on the first call (and again after
-  /// that object was destroyed).
+  /// that object was destroyed); nullptr without a running engine.
   static T* Instance() {
     if (!_instance) {
       std::lock_guard<std::mutex> lock(_syncobj);
@@ -63,6 +63,7 @@ class SceneSingleton : public engine::Component {
   static void Create() {
     static const bool registered [[maybe_unused]] = engine::ClassState::Register([] { _instance.reset(); });
     engine::GameObject* object = engine::GameObject::Create(SingletonObjectName(typeid(T)));
+    if (!object) return;  // no running engine (logged); Instance() stays empty
     engine::DontDestroyOnLoad(object);
     // The instance is known before T's Awake runs, so an Awake that asks for
     // Instance() gets this one instead of making a second.

@@ -110,5 +110,13 @@ TEST_F(GlobalRoutineRunnerTest, ARunnerLeftInTheSceneIsTakenBeforeANewOneIsMade)
   EXPECT_EQ(engine::GameObject::Find("GlobalRoutineRunner"), nullptr);
 }
 
+TEST(GlobalRoutineRunnerWithoutEngine, StartsNothingInsteadOfCrashing) {
+  engine::LogCapture log;
+  bool ran = false;
+  EXPECT_EQ(GlobalRoutineRunner::instance(), nullptr);
+  EXPECT_FALSE(GlobalRoutineRunner::RunRoutine(CorNextFrameThen([&] { ran = true; })).IsRunning());
+  EXPECT_FALSE(ran);
+}
+
 }  // namespace
 }  // namespace Quorbel::Util

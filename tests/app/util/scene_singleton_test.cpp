@@ -100,5 +100,11 @@ TEST_F(SceneSingletonTest, ADestroyedInstanceIsMadeAgainInsteadOfDangling) {
   EXPECT_EQ(ObjectsNamed("Quorbel.Util.FakeSoundManager"), 1);
 }
 
+TEST(SceneSingletonWithoutEngine, GivesNothingInsteadOfCrashing) {
+  engine::LogCapture log;
+  EXPECT_EQ(FakePopupManager::Instance(), nullptr);
+  EXPECT_TRUE(log.Contains("without a running engine"));
+}
+
 }  // namespace
 }  // namespace Quorbel::Util
