@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/class_state.h"
@@ -31,6 +33,10 @@ constexpr float kFarDistance = 1e4f;
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+// The numbers of a local shape, compared as one block.
+constexpr size_t kShapeBytes = offsetof(Collider2D::LocalShape, radius) + sizeof(float) -
+                               offsetof(Collider2D::LocalShape, center);
+static_assert(kShapeBytes == 5 * sizeof(float), "a local shape's numbers are contiguous");
 
 b2BodyType ToB2(RigidbodyType2D t) {
   switch (t) {
@@ -47,9 +53,10 @@ bool Close(float a, float b) { return std::fabs(a - b) <= kShapeTolerance * std:
 
 float WorldAngle(const Transform* t) { return t->eulerAngles().z * Mathf::Deg2Rad; }
 
-template <class T>
-void PushOnce(std::vector<T>& list, T item) {
-  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+// Consecutive colliders of one body queue it once; a repeat further on only
+// costs a second refresh.
+void QueueOnce(std::vector<b2Body*>& list, b2Body* body) {
+  if (list.empty() || list.back() != body) list.push_back(body);
 }
 
 }  // namespace
@@ -267,14 +274,43 @@ void PhysicsSystem::Sync() {
     SyncBodyFields(b);
     SyncBodyPose(b);
   }
-  for (ColliderSlot& c : colliders_) SyncCollider(c);
+  // Most colliders have not changed since the last look: keep that test lean
+  // (the queries of one frame run it once each).
+  for (ColliderSlot& c : colliders_)
+    if (ColliderChanged(c)) SyncCollider(c);
   // Shapes edited in place need their broad-phase boxes redone; re-setting the
-  // pose does that, once per body.
+  // pose does that.
   for (b2Body* body : toRefresh_) body->SetTransform(body->GetPosition(), body->GetAngle());
+  toRefresh_.clear();
   for (BodySlot& b : bodies_)
     if (b.massDirty) ApplyMass(b);
-  for (b2Body* body : toWake_) WakeOverlapping(body);
-  toRefresh_.clear();
+  WakeQueued();
+}
+
+bool PhysicsSystem::ColliderChanged(const ColliderSlot& c) {
+  if (c.dirty || c.transform->parent() != c.parent) return true;
+  // Bitwise: a -0 that was 0 only costs a needless look, and the NaN the slot
+  // starts with never matches.
+  const Terms t = TermsOf(c.transform->localToWorldMatrix());
+  if (std::memcmp(&t, &c.seen, sizeof(Terms)) != 0) return true;
+  const Collider2D& col = *c.collider;
+  if (col.isTrigger != c.trigger) return true;
+  const Collider2D::LocalShape shape = col.Shape();
+  return std::memcmp(&shape.center, &c.shape.center, kShapeBytes) != 0;
+}
+
+void PhysicsSystem::WakeQueued() {
+  if (toWake_.empty()) return;
+  // Only sleeping bodies need waking; most scenes have none, and then the
+  // overlap queries are skipped.
+  bool anyAsleep = false;
+  for (const BodySlot& b : bodies_)
+    if (b.type != RigidbodyType2D::Static && b.simulated && !b.body->IsAwake()) {
+      anyAsleep = true;
+      break;
+    }
+  if (anyAsleep)
+    for (b2Body* body : toWake_) WakeOverlapping(body);
   toWake_.clear();
 }
 
@@ -326,7 +362,7 @@ void PhysicsSystem::SyncBodyPose(BodySlot& b) {
   b.body->SetTransform({t.tx, t.ty}, angle);
   // Box2D leaves sleeping bodies alone even when something is put on them.
   if (b.type == RigidbodyType2D::Static)
-    PushOnce(toWake_, b.body);
+    QueueOnce(toWake_, b.body);
   else
     b.body->SetAwake(true);
 }
@@ -387,7 +423,7 @@ void PhysicsSystem::SyncCollider(ColliderSlot& c) {
       const b2Vec2 p = c.ownBody->GetPosition();
       if (p.x != t.tx || p.y != t.ty || c.ownBody->GetAngle() != angle) {
         c.ownBody->SetTransform({t.tx, t.ty}, angle);
-        if (c.fixture) PushOnce(toWake_, c.ownBody);
+        if (c.fixture) QueueOnce(toWake_, c.ownBody);
       }
     }
     body = c.ownBody;
@@ -418,7 +454,7 @@ void PhysicsSystem::SyncCollider(ColliderSlot& c) {
       static_cast<b2PolygonShape*>(shape2)->SetAsBox(want.hx, want.hy, {want.cx, want.cy}, want.angle);
     }
     if (c.fixture->IsSensor() != c.trigger) c.fixture->SetSensor(c.trigger);
-    PushOnce(toRefresh_, body);
+    QueueOnce(toRefresh_, body);
   } else {
     DropFixture(c);
     b2PolygonShape box;
@@ -440,7 +476,7 @@ void PhysicsSystem::SyncCollider(ColliderSlot& c) {
   }
   c.built = want;
   if (c.attached) bodies_[static_cast<size_t>(c.attached->slot_)].massDirty = true;
-  if (body->GetType() == b2_staticBody) PushOnce(toWake_, body);
+  if (body->GetType() == b2_staticBody) QueueOnce(toWake_, body);
 }
 
 void PhysicsSystem::ApplyMass(BodySlot& b) {
@@ -487,7 +523,7 @@ void PhysicsSystem::FixedStep() {
     if (b.type == RigidbodyType2D::Static) {
       b.moving = false;
       b.body->SetTransform({b.moveX, b.moveY}, b.body->GetAngle());
-      PushOnce(toWake_, b.body);
+      QueueOnce(toWake_, b.body);
       continue;
     }
     // A velocity that lands on the target in one step sweeps the path, so
@@ -499,8 +535,7 @@ void PhysicsSystem::FixedStep() {
     b.body->SetLinearVelocity({(b.moveX - p.x) / dt, (b.moveY - p.y) / dt});
     b.body->SetAwake(true);
   }
-  for (b2Body* body : toWake_) WakeOverlapping(body);
-  toWake_.clear();
+  WakeQueued();
 
   world_->Step(dt, kVelocityIterations, kPositionIterations);
 

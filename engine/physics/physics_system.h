@@ -125,6 +125,8 @@ class PhysicsSystem final : public System {
   void SyncBodyFields(BodySlot& b);
   void SyncBodyPose(BodySlot& b);
   void SyncCollider(ColliderSlot& c);
+  static bool ColliderChanged(const ColliderSlot& c);
+  void WakeQueued();
   void ResolveAttachments();
   void Reattach(ColliderSlot& c);
   Rigidbody2D* FindAttachable(const Collider2D& c) const;
