@@ -1,0 +1,230 @@
+#!/usr/bin/env python3
+"""Prepares one picture source for rsvg-convert.
+
+The pictures share their characters and pieces: a drawing under art/images
+places a piece kept in another file with
+
+    <use href="lib/whale.svg#whale" transform="translate(10 20)"/>
+
+and this script copies that piece in (rsvg-convert alone does not read
+pieces of other files). It also picks a picture's variant:
+
+- Slots. Alternatives for one part carry data-slot and data-option, e.g.
+  <g data-slot="eyes" data-option="open">, <g data-slot="eyes" data-option="closed">.
+  One option per slot is kept: the one chosen with --set eyes=closed, or a
+  use's data-set="eyes=closed", else the first option of that slot in the file.
+- Values. {{name}} in a file is replaced by the value set for name;
+  {{name|fallback}} gives a fallback when nothing sets it.
+
+Choices given on the command line win over a use's data-set, so one drawing
+can be built in several variants (the blinking frame of a pose).
+
+Usage: svgprep.py SOURCE OUTPUT [--set NAME=VALUE]... [--depfile FILE]
+Standard library only. Exits with a message on an unknown piece, slot option
+or value, so a misspelt name fails the build instead of drawing nothing.
+"""
+
+import argparse
+import copy
+import os
+import re
+import sys
+import xml.etree.ElementTree as ET
+
+SVG = "http://www.w3.org/2000/svg"
+XLINK = "http://www.w3.org/1999/xlink"
+ET.register_namespace("", SVG)
+ET.register_namespace("xlink", XLINK)
+
+HREFS = ("href", "{%s}href" % XLINK)
+VALUE = re.compile(r"\{\{\s*([A-Za-z_][A-Za-z0-9_]*)\s*(?:\|([^}]*))?\}\}")
+# Attributes a <use> passes on to the copied piece (its own geometry is x, y, transform).
+PAINT_AND_CLIPS = {"{%s}%s" % (SVG, t) for t in (
+    "linearGradient", "radialGradient", "pattern", "clipPath", "mask", "filter", "marker")}
+PASSED_ON = ("class", "style", "opacity", "fill", "stroke", "filter", "clip-path", "mask")
+
+
+class PrepError(Exception):
+    pass
+
+
+def parse_sets(text):
+    sets = {}
+    for item in text.split():
+        name, sep, value = item.partition("=")
+        if not sep or not name:
+            raise PrepError("bad data-set entry '%s' (want name=value)" % item)
+        sets[name] = value
+    return sets
+
+
+class Preparer:
+    def __init__(self, forced):
+        self.forced = forced          # command-line choices, they win everywhere
+        self.used = set()             # forced names that something consumed
+        self.read_files = []          # every file read, for the depfile
+        self.defs = {}                # id -> element, defs gathered from included files
+
+    def load(self, path, sets):
+        """Reads a file with its values substituted and its slots and pieces resolved."""
+        path = os.path.abspath(path)
+        if path not in self.read_files:
+            self.read_files.append(path)
+        try:
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+        except OSError as e:
+            raise PrepError("cannot read %s: %s" % (path, e.strerror))
+
+        def value(match):
+            name, fallback = match.group(1), match.group(2)
+            if name in sets:
+                if name in self.forced:
+                    self.used.add(name)
+                return sets[name]
+            if fallback is not None:
+                return fallback
+            raise PrepError("%s: nothing sets {{%s}}" % (path, name))
+
+        text = VALUE.sub(value, text)
+        try:
+            root = ET.fromstring(text)
+        except ET.ParseError as e:
+            raise PrepError("%s: %s" % (path, e))
+        self.resolve_slots(root, sets, path)
+        self.resolve_pieces(root, os.path.dirname(path), sets)
+        return root
+
+    def resolve_slots(self, root, sets, path):
+        options = {}
+        for el in root.iter():
+            slot = el.get("data-slot")
+            if slot is not None:
+                options.setdefault(slot, []).append(el.get("data-option", ""))
+        for slot, names in options.items():
+            if slot in sets:
+                chosen = sets[slot]
+                if chosen not in names:
+                    raise PrepError("%s: slot '%s' has no option '%s' (has %s)"
+                                    % (path, slot, chosen, ", ".join(names)))
+                if slot in self.forced:
+                    self.used.add(slot)
+            else:
+                chosen = names[0]
+            self.remove_where(root, lambda el: el.get("data-slot") == slot
+                              and el.get("data-option", "") != chosen)
+
+    @staticmethod
+    def remove_where(root, test):
+        for parent in list(root.iter()):
+            for child in list(parent):
+                if test(child):
+                    parent.remove(child)
+
+    def resolve_pieces(self, root, folder, sets):
+        for parent in list(root.iter()):
+            for index, child in enumerate(list(parent)):
+                if child.tag != "{%s}use" % SVG:
+                    continue
+                href = next((child.get(h) for h in HREFS if child.get(h)), "")
+                file_part, _, piece_id = href.partition("#")
+                if not file_part:
+                    continue  # a reference inside this file: rsvg-convert handles it
+                inner = dict(sets)
+                inner.update(parse_sets(child.get("data-set", "")))
+                inner.update(self.forced)
+                piece_root = self.load(os.path.join(folder, file_part), inner)
+                piece = self.find(piece_root, piece_id)
+                if piece is None:
+                    raise PrepError("%s has no piece '#%s'" % (file_part, piece_id))
+                self.gather_defs(piece_root)
+                parent.remove(child)
+                parent.insert(index, self.wrap(child, copy.deepcopy(piece)))
+
+    @staticmethod
+    def find(root, piece_id):
+        for el in root.iter():
+            if el.get("id") == piece_id:
+                return el
+        return None
+
+    def gather_defs(self, piece_root):
+        # Paint servers and clips the piece may refer to; pieces kept in <defs>
+        # themselves are copied only where they are used.
+        for defs in piece_root.iter("{%s}defs" % SVG):
+            for el in defs:
+                if (el.tag in PAINT_AND_CLIPS and el.get("id")
+                        and el.get("id") not in self.defs):
+                    self.defs[el.get("id")] = el
+
+    @staticmethod
+    def wrap(use, piece):
+        group = ET.Element("{%s}g" % SVG)
+        moves = []
+        if use.get("transform"):
+            moves.append(use.get("transform"))
+        if use.get("x") or use.get("y"):
+            moves.append("translate(%s %s)" % (use.get("x", "0"), use.get("y", "0")))
+        if moves:
+            group.set("transform", " ".join(moves))
+        for name in PASSED_ON:
+            if use.get(name):
+                group.set(name, use.get(name))
+        if use.get("id"):
+            group.set("id", use.get("id"))
+        piece.attrib.pop("id", None)
+        group.append(piece)
+        return group
+
+    def finish(self, root):
+        if self.defs:
+            defs = ET.Element("{%s}defs" % SVG)
+            for el in self.defs.values():
+                defs.append(copy.deepcopy(el))
+            root.insert(0, defs)
+        for el in root.iter():
+            for name in [n for n in el.attrib if n.startswith("data-")]:
+                del el.attrib[name]
+
+
+def write_depfile(path, target, files):
+    def esc(p):
+        return p.replace(" ", "\\ ")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("%s: %s\n" % (esc(target), " ".join(esc(p) for p in files)))
+
+
+def main(argv):
+    ap = argparse.ArgumentParser(description="Prepares a picture source for rsvg-convert.")
+    ap.add_argument("source")
+    ap.add_argument("output")
+    ap.add_argument("--set", action="append", default=[], metavar="NAME=VALUE",
+                    help="a slot option or a value; may be repeated")
+    ap.add_argument("--depfile", help="write a make-style list of the files read")
+    ap.add_argument("--dep-target", help="the target named in the depfile (default: OUTPUT)")
+    args = ap.parse_args(argv)
+    try:
+        forced = {}
+        for item in args.set:
+            name, sep, value = item.partition("=")
+            if not sep or not name:
+                raise PrepError("bad --set '%s' (want NAME=VALUE)" % item)
+            forced[name] = value
+        prep = Preparer(forced)
+        root = prep.load(args.source, dict(forced))
+        unused = sorted(set(forced) - prep.used)
+        if unused:
+            raise PrepError("%s: nothing uses %s" % (args.source, ", ".join(unused)))
+        prep.finish(root)
+        os.makedirs(os.path.dirname(os.path.abspath(args.output)), exist_ok=True)
+        ET.ElementTree(root).write(args.output, encoding="utf-8", xml_declaration=True)
+        if args.depfile:
+            write_depfile(args.depfile, args.dep_target or args.output, prep.read_files)
+    except PrepError as e:
+        print("svgprep: %s" % e, file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
