@@ -12,7 +12,7 @@
 
 namespace engine::testing {
 
-EngineHarness::EngineHarness() {
+EngineHarness::EngineHarness(EngineOptions options) {
   std::random_device rd;
   dataDir_ = std::filesystem::temp_directory_path() /
              ("tidelet-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
@@ -25,7 +25,7 @@ EngineHarness::EngineHarness() {
   Application::SetHeadless(true);
   Application::SetPersistentDataPath(dataDir_.string());
   SceneManager::Reset();
-  engine_ = std::make_unique<Engine>(EngineOptions{});
+  engine_ = std::make_unique<Engine>(options);
 #ifdef TIDELET_HAVE_INPUT
   Input::Reset();
   Input::Install(*engine_);

@@ -15,7 +15,7 @@ namespace engine::testing {
 
 class EngineHarness {
  public:
-  EngineHarness();
+  explicit EngineHarness(EngineOptions options = {});
   ~EngineHarness();
 
   Engine& engine() { return *engine_; }
