@@ -124,8 +124,11 @@ TEST_F(SoundManagerTest, MuteReachesMusicAndIdleSourcesOnly) {
   sound->MuteAllSound(true);
   EXPECT_TRUE(sound->audioBGMPool().front()->mute());
   EXPECT_TRUE(idle->mute());
-  for (auto* s : sound->gameObject()->GetComponents<engine::AudioSource>())
-    if (s->isPlaying() && s != sound->audioBGMPool().front().get()) EXPECT_FALSE(s->mute()) << "a playing effect keeps its flag";
+  for (auto* s : sound->gameObject()->GetComponents<engine::AudioSource>()) {
+    if (s->isPlaying() && s != sound->audioBGMPool().front().get()) {
+      EXPECT_FALSE(s->mute()) << "a playing effect keeps its flag";
+    }
+  }
   sound->PlaySound("fx/e1", 1.0f);
   EXPECT_TRUE(idle->isPlaying()) << "the idle source is reused";
   EXPECT_TRUE(idle->mute()) << "and keeps the flag";
