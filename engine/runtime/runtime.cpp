@@ -13,6 +13,7 @@
 #include "engine/data/resources.h"
 #include "engine/data/template.h"
 #include "engine/input/input.h"
+#include "engine/net/web_request_system.h"
 #include "engine/input/script_player.h"
 #include "engine/render/render_device.h"
 #include "engine/render/scene/camera.h"
@@ -78,6 +79,13 @@ class WindowEvents : public System {
  private:
   RenderDevice* device_;
   std::vector<DeviceEvent> events_;
+};
+
+// Web requests move on once a frame, before routines look at them.
+class WebRequests : public System {
+ public:
+  void Input() override { WebRequestSystem::Instance().Poll(); }
+  void Shutdown() override { WebRequestSystem::Instance().AbortAll(); }
 };
 
 // A press by name lands on the middle of what the object draws.
@@ -161,6 +169,7 @@ bool Runtime::Start(std::string* error) {
     script_ = engine_->Own(std::move(player));
   }
   Input::Install(*engine_);
+  engine_->Own(std::make_unique<WebRequests>());
   PlayerPrefs::Install(*engine_);
   AudioSystem::Install(*engine_, options_.headless);
   render_ = RenderSystem::Install(*engine_, std::move(renderDevice));
