@@ -1,0 +1,107 @@
+#include "engine/platform/desktop/desktop_messaging.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <random>
+
+#include "engine/core/log.h"
+#include "engine/platform/desktop/data_files.h"
+#include "engine/platform/platform.h"
+
+namespace engine {
+namespace {
+using json = nlohmann::ordered_json;
+
+std::string NewToken() {
+  std::random_device rd;
+  std::string token = "desktop-";
+  static const char* hex = "0123456789abcdef";
+  for (int i = 0; i < 32; ++i) token += hex[rd() % 16];
+  return token;
+}
+}  // namespace
+
+DesktopMessaging::DesktopMessaging(std::string dataDir) {
+  state_->path = (std::filesystem::path(dataDir) / kFileName).string();
+  std::string text, error;
+  ReadResult read = ReadWholeFile(state_->path, text, &error);
+  bool ok = read == ReadResult::Missing;
+  if (read == ReadResult::Ok) {
+    json root = json::parse(text, nullptr, false);
+    if (root.is_object() && root.value("token", json()).is_string() && root.value("topics", json()).is_array()) {
+      state_->token = root["token"].get<std::string>();
+      for (const json& t : root["topics"])
+        if (t.is_string() && IsValidTopicName(t.get<std::string>())) state_->topics.push_back(t.get<std::string>());
+      ok = true;
+    } else {
+      error = "not a messaging record";
+    }
+  }
+  if (!ok) {
+    std::string aside = KeepAside(state_->path);
+    Log::Warning("messaging: " + state_->path + " cannot be read (" + error + "); kept as " + aside);
+  }
+  if (state_->token.empty()) {
+    state_->token = NewToken();
+    state_->Save();
+  }
+  // The service reports its token shortly after start, whether or not anyone listens yet.
+  Platform::Queue().Post([state = state_] {
+    state->tokenDelivered = true;
+    Log::Debug("messaging: token ready");
+    if (state->onToken) state->onToken(state->token);
+  });
+}
+
+void DesktopMessaging::State::Save() const {
+  json root = {{"token", token}, {"topics", topics}};
+  std::string error;
+  if (!WriteTextAtomically(path, root.dump(2) + "\n", &error)) Log::Error("messaging: cannot save: " + error);
+}
+
+void DesktopMessaging::Subscribe(const std::string& topic, Done done) {
+  Platform::Queue().Post([state = state_, topic, done = std::move(done)] {
+    if (!IsValidTopicName(topic)) {
+      if (done) done(false, "invalid topic name");
+      return;
+    }
+    if (std::find(state->topics.begin(), state->topics.end(), topic) == state->topics.end()) {
+      state->topics.push_back(topic);
+      state->Save();
+    }
+    Log::Debug("messaging: subscribed " + topic);
+    if (done) done(true, "");
+  });
+}
+
+void DesktopMessaging::Unsubscribe(const std::string& topic, Done done) {
+  Platform::Queue().Post([state = state_, topic, done = std::move(done)] {
+    if (!IsValidTopicName(topic)) {
+      if (done) done(false, "invalid topic name");
+      return;
+    }
+    if (std::erase(state->topics, topic) > 0) state->Save();
+    Log::Debug("messaging: unsubscribed " + topic);
+    if (done) done(true, "");
+  });
+}
+
+void DesktopMessaging::SetTokenHandler(TokenHandler handler) {
+  state_->onToken = std::move(handler);
+  // Before delivery the start-up report reaches the new handler; after it, the handler gets it next frame.
+  if (!state_->tokenDelivered) return;
+  Platform::Queue().Post([state = state_] {
+    if (state->onToken) state->onToken(state->token);
+  });
+}
+
+void DesktopMessaging::SetMessageHandler(MessageHandler handler) { state_->onMessage = std::move(handler); }
+
+void DesktopMessaging::Receive(PushMessage message) {
+  Platform::Queue().Post([state = state_, message = std::move(message)] {
+    if (state->onMessage) state->onMessage(message);
+  });
+}
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#include "engine/platform/desktop/desktop_remote_config.h"
+
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/platform/desktop/data_files.h"
+#include "engine/platform/platform.h"
+
+namespace engine {
+namespace {
+using json = nlohmann::json;
+
+RemoteFetchResult ReadValues(const std::string& path, std::map<std::string, std::string>& out) {
+  RemoteFetchResult result;
+  result.completed = true;
+  std::string text, error;
+  ReadResult read = ReadWholeFile(path, text, &error);
+  if (read == ReadResult::Missing) return result;
+  json root = read == ReadResult::Ok ? json::parse(text, nullptr, false) : json();
+  if (read != ReadResult::Ok || !root.is_object()) {
+    result.faulted = true;
+    result.error = read != ReadResult::Ok ? error : "remote_config.json is not a JSON object";
+    return result;
+  }
+  for (const auto& [key, value] : root.items())
+    out[key] = value.is_string() ? value.get<std::string>() : value.dump();
+  return result;
+}
+}  // namespace
+
+DesktopRemoteConfig::DesktopRemoteConfig(std::string dataDir)
+    : path_((std::filesystem::path(dataDir) / kFileName).string()) {}
+
+void DesktopRemoteConfig::Fetch(FetchDone done) {
+  Platform::Queue().Post([path = path_, values = values_, done = std::move(done)] {
+    std::map<std::string, std::string> fetched;
+    RemoteFetchResult result = ReadValues(path, fetched);
+    if (result.faulted) Log::Warning("remote config: fetch failed: " + result.error);
+    else values->SetFetched(std::move(fetched));
+    if (done) done(result);
+  });
+}
+
+}  // namespace engine
