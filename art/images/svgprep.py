@@ -37,6 +37,7 @@ ET.register_namespace("", SVG)
 ET.register_namespace("xlink", XLINK)
 
 HREFS = ("href", "{%s}href" % XLINK)
+COMMENT = re.compile(r"<!--.*?-->", re.S)
 VALUE = re.compile(r"\{\{\s*([A-Za-z_][A-Za-z0-9_]*)\s*(?:\|([^}]*))?\}\}")
 # Attributes a <use> passes on to the copied piece (its own geometry is x, y, transform).
 PAINT_AND_CLIPS = {"{%s}%s" % (SVG, t) for t in (
@@ -86,7 +87,8 @@ class Preparer:
                 return fallback
             raise PrepError("%s: nothing sets {{%s}}" % (path, name))
 
-        text = VALUE.sub(value, text)
+        # Comments may name values ({{face}}) without asking for them.
+        text = VALUE.sub(value, COMMENT.sub("", text))
         try:
             root = ET.fromstring(text)
         except ET.ParseError as e:
