@@ -4,7 +4,7 @@
 // so its log line comes once).
 #pragma once
 
-#include <deque>
+#include "app/util/fifo_queue.h"
 #include <map>
 #include <memory>
 #include <string>
@@ -40,8 +40,8 @@ class QBSoundManager : public SceneSingleton<QBSoundManager> {
   std::string GetNameBGM() const;
 
   // Read by tests and by the scene code that checks what plays.
-  const std::deque<engine::Ref<engine::AudioSource>>& audiosPool() const { return audiosPool_; }
-  const std::deque<engine::Ref<engine::AudioSource>>& audioBGMPool() const { return audioBGMPool_; }
+  const FifoQueue<engine::Ref<engine::AudioSource>>& audiosPool() const { return audiosPool_; }
+  const FifoQueue<engine::Ref<engine::AudioSource>>& audioBGMPool() const { return audioBGMPool_; }
   static engine::GameObject* soundObj();
 
  private:
@@ -51,8 +51,8 @@ class QBSoundManager : public SceneSingleton<QBSoundManager> {
   engine::Routine CorFade(engine::Ref<engine::AudioSource> from, engine::Ref<engine::AudioSource> to);
 
   std::map<std::string, std::shared_ptr<engine::AudioClip>> memorizedClip;
-  std::deque<engine::Ref<engine::AudioSource>> audiosPool_;
-  std::deque<engine::Ref<engine::AudioSource>> audioBGMPool_;
+  FifoQueue<engine::Ref<engine::AudioSource>> audiosPool_;
+  FifoQueue<engine::Ref<engine::AudioSource>> audioBGMPool_;
 };
 
 }  // namespace Quorbel::Util

@@ -4,6 +4,7 @@
 #include <exception>
 #include <iterator>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -24,6 +25,9 @@ Routine& Routine::operator=(Routine&& other) noexcept {
 Routine::~Routine() {
   if (handle_) handle_.destroy();
 }
+
+void* Routine::promise_type::operator new(std::size_t size) { return PoolAllocate(size); }
+void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept { PoolFree(p, size); }
 
 void Routine::promise_type::unhandled_exception() {
   std::string what = "unknown";
@@ -128,7 +132,7 @@ RoutineScheduler::~RoutineScheduler() { StopAll(); }
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine, const char* debugName) {
   Routine::Handle h = routine.Release();
   if (!h) return {};
-  auto entry = std::make_shared<RoutineEntry>();
+  auto entry = std::allocate_shared<RoutineEntry>(PoolAllocator<RoutineEntry>());
   entry->owner = owner;
   entry->ownerLife = owner->life();
   entry->epoch = owner->routineEpoch_;
@@ -214,10 +218,17 @@ void RoutineScheduler::Compact() {
   // Ended entries leave the list before their frames are destroyed, since a
   // destructor in a frame may start another routine.
   std::vector<std::shared_ptr<RoutineEntry>> ended;
-  auto live = std::stable_partition(entries_.begin(), entries_.end(),
-                                    [](const auto& e) { return !e->finished && !e->stopped; });
-  std::move(live, entries_.end(), std::back_inserter(ended));
-  entries_.erase(live, entries_.end());
+  ended.swap(ended_list_);
+  size_t out = 0;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i]->finished || entries_[i]->stopped)
+      ended.push_back(std::move(entries_[i]));
+    else
+      entries_[out++] = std::move(entries_[i]);
+  }
+  entries_.resize(out);
+  ended.clear();
+  if (ended_list_.empty()) ended_list_.swap(ended);  // keep the capacity for the next time
 }
 
 void RoutineScheduler::StopAll() {

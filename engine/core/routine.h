@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/object.h"
 
 namespace engine {
@@ -45,6 +46,9 @@ class Routine {
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+    // Routine frames come and go every frame: they live in the block pool.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
   };
 
   /// Runs the child routine to its end inside the awaiting one; the awaiting
@@ -89,7 +93,7 @@ enum class WaitKind : uint8_t {
 /// What the scheduler keeps of one started routine: its chain of nested
 /// coroutines (outermost first) and what the innermost one waits for.
 struct RoutineEntry {
-  std::vector<Routine::Handle> stack;
+  std::vector<Routine::Handle, PoolAllocator<Routine::Handle>> stack;
   WaitKind wait = WaitKind::None;
   double deadline = 0;
   int64_t waitFrame = 0;
@@ -203,6 +207,7 @@ class RoutineScheduler {
   void Pass(WaitKind phase, int64_t frame, double time, double realtime);
   void Compact();
   std::vector<std::shared_ptr<RoutineEntry>> entries_;
+  std::vector<std::shared_ptr<RoutineEntry>> ended_list_;  // reused by Compact
   bool passing_ = false;
   bool ended_ = false;  // something ended since the last compaction
 };
