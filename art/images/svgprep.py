@@ -40,9 +40,20 @@ HREFS = ("href", "{%s}href" % XLINK)
 COMMENT = re.compile(r"<!--.*?-->", re.S)
 VALUE = re.compile(r"\{\{\s*([A-Za-z_][A-Za-z0-9_]*)\s*(?:\|([^}]*))?\}\}")
 # Attributes a <use> passes on to the copied piece (its own geometry is x, y, transform).
-PAINT_AND_CLIPS = {"{%s}%s" % (SVG, t) for t in (
-    "linearGradient", "radialGradient", "pattern", "clipPath", "mask", "filter", "marker")}
+LOCAL_REF = re.compile(r"url\(\s*#([^)\s]+)\s*\)")
 PASSED_ON = ("class", "style", "opacity", "fill", "stroke", "filter", "clip-path", "mask")
+
+
+def references(element):
+    """Ids of this file that an element and its children refer to."""
+    found = set()
+    for el in element.iter():
+        for name, value in el.attrib.items():
+            if name in HREFS and value.startswith("#"):
+                found.add(value[1:])
+            else:
+                found.update(LOCAL_REF.findall(value))
+    return found
 
 
 class PrepError(Exception):
@@ -139,7 +150,7 @@ class Preparer:
                 piece = self.find(piece_root, piece_id)
                 if piece is None:
                     raise PrepError("%s has no piece '#%s'" % (file_part, piece_id))
-                self.gather_defs(piece_root)
+                self.gather_defs(piece_root, piece)
                 parent.remove(child)
                 parent.insert(index, self.wrap(child, copy.deepcopy(piece)))
 
@@ -150,14 +161,21 @@ class Preparer:
                 return el
         return None
 
-    def gather_defs(self, piece_root):
-        # Paint servers and clips the piece may refer to; pieces kept in <defs>
-        # themselves are copied only where they are used.
+    def gather_defs(self, piece_root, piece):
+        # What the piece refers to inside its own file (gradients, clips, shapes
+        # it re-uses) goes into the output's defs, with whatever that refers to.
+        by_id = {}
         for defs in piece_root.iter("{%s}defs" % SVG):
             for el in defs:
-                if (el.tag in PAINT_AND_CLIPS and el.get("id")
-                        and el.get("id") not in self.defs):
-                    self.defs[el.get("id")] = el
+                if el.get("id"):
+                    by_id[el.get("id")] = el
+        wanted = list(references(piece))
+        while wanted:
+            ref = wanted.pop()
+            if ref in self.defs or ref not in by_id:
+                continue
+            self.defs[ref] = by_id[ref]
+            wanted.extend(references(by_id[ref]))
 
     @staticmethod
     def wrap(use, piece):
