@@ -37,8 +37,8 @@ void AnimationSystem::Shutdown() {
 }
 
 AnimationSystem* Animation::Install(Engine& engine) {
-  if (current) return current;
-  current = engine.Own(std::make_unique<AnimationSystem>());
+  if (current && &current->engine() == &engine) return current;
+  current = engine.Own(std::make_unique<AnimationSystem>(engine));
   return current;
 }
 

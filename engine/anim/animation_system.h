@@ -13,7 +13,7 @@ namespace engine {
 
 class AnimationSystem final : public System {
  public:
-  AnimationSystem() = default;
+  explicit AnimationSystem(Engine& engine) : engine_(&engine) {}
   ~AnimationSystem() override;
   /// The installed system; nullptr when none is.
   static AnimationSystem* Current();
@@ -21,10 +21,14 @@ class AnimationSystem final : public System {
   void Animate() override;
   /// Kills every tween (their callbacks hold scene objects that are about to go).
   void Shutdown() override;
+  Engine& engine() const { return *engine_; }
+
+ private:
+  Engine* engine_;
 };
 
 namespace Animation {
-/// Adds the animation system to the engine (once; later calls return the same).
+/// Adds the animation system to the engine (once per engine; later calls return the same).
 AnimationSystem* Install(Engine& engine);
 }  // namespace Animation
 
