@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/anim/live_list.h"
+#include "engine/core/class_state.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/data/field_reader.h"
@@ -22,8 +23,12 @@ LiveList<ParticleEmitter>& Enabled() {
   return list;
 }
 
+// Emitters without a seed of their own take the next of a sequence that
+// starts over with the class-wide state, so every run draws the same particles.
 uint32_t NextSeed() {
   static uint32_t counter = 0;
+  static const bool registered = ClassState::Register([] { counter = 0; });
+  (void)registered;
   return 0x9E3779B9u * ++counter;
 }
 
