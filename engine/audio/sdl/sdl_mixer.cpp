@@ -117,7 +117,10 @@ void SdlMixer::OnStart(uint32_t slot, const AudioClip& clip, int64_t fromFrame, 
   c.mixed = 0;
   // The channel is idle here, so the counter is in place before the first
   // samples are mixed (playing a busy channel would drop it again).
-  Mix_RegisterEffect(static_cast<int>(slot), &Channel::Count, nullptr, &c);
+  if (!Mix_RegisterEffect(static_cast<int>(slot), &Channel::Count, nullptr, &c)) {
+    // The voice still sounds; only its position stays at the start.
+    Log::Warning(SdlError("audio: cannot follow a voice's position"));
+  }
   OnGain(slot, gain);
   if (Mix_PlayChannel(static_cast<int>(slot), c.chunk, loop ? -1 : 0) < 0) {
     Log::Warning(SdlError("audio: cannot start a voice"));

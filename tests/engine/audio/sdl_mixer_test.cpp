@@ -128,8 +128,9 @@ struct Capture {
 };
 
 /// Runs the disk driver, plays `clip` (or nothing) at `volume` and measures
-/// what SDL wrote: 16-bit stereo at 44100 Hz.
-Capture CaptureToDisk(std::shared_ptr<AudioClip> clip, float volume) {
+/// what SDL wrote: 16-bit stereo at 44100 Hz. With TIDELET_KEEP_AUDIO_CAPTURE
+/// naming a folder, the raw capture is kept there as `keepAs` for sox.
+Capture CaptureToDisk(std::shared_ptr<AudioClip> clip, float volume, const char* keepAs) {
   testing::TempDir dir;
   const auto file = dir.path() / "out.raw";
   testing::ScopedEnv driver("SDL_AUDIODRIVER", "disk");
@@ -149,6 +150,12 @@ Capture CaptureToDisk(std::shared_ptr<AudioClip> clip, float volume) {
     std::this_thread::sleep_for(50ms);
   }
   mixer.reset();
+  if (const char* keep = std::getenv("TIDELET_KEEP_AUDIO_CAPTURE")) {
+    std::error_code ec;
+    std::filesystem::copy_file(file, std::filesystem::path(keep) / keepAs,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    EXPECT_FALSE(ec) << ec.message();
+  }
   std::ifstream in(file, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_GT(bytes.size(), 0u);
@@ -166,15 +173,15 @@ Capture CaptureToDisk(std::shared_ptr<AudioClip> clip, float volume) {
 }
 
 TEST(SdlMixerDisk, PlayedSoundReachesTheOutputWithHeadroom) {
-  const Capture silence = CaptureToDisk(nullptr, 1.0f);
+  const Capture silence = CaptureToDisk(nullptr, 1.0f, "silence.raw");
   EXPECT_EQ(silence.peak, 0);
 
   // Full volume is scaled by 0.8: a half-scale tone peaks near 0.4.
-  const Capture tone = CaptureToDisk(testing::ToneClip(0.3, 0.5), 1.0f);
+  const Capture tone = CaptureToDisk(testing::ToneClip(0.3, 0.5), 1.0f, "tone.raw");
   EXPECT_GT(tone.rms, 0.001);
   EXPECT_NEAR(tone.peak / 32768.0, 0.4, 0.02);
 
-  const Capture quiet = CaptureToDisk(testing::ToneClip(0.3, 0.5), 0.5f);
+  const Capture quiet = CaptureToDisk(testing::ToneClip(0.3, 0.5), 0.5f, "tone_half.raw");
   EXPECT_NEAR(quiet.peak / 32768.0, 0.2, 0.02);
 }
 
