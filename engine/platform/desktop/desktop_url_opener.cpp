@@ -38,7 +38,9 @@ std::vector<std::string> SchemesFromEnvironment() {
   std::stringstream list(value);
   std::string item;
   while (std::getline(list, item, ',')) {
-    std::string scheme = UrlScheme(item + ":");
+    size_t first = item.find_first_not_of(" \t"), last = item.find_last_not_of(" \t");
+    if (first == std::string::npos) continue;
+    std::string scheme = UrlScheme(item.substr(first, last - first + 1) + ":");
     if (!scheme.empty()) out.push_back(scheme);
   }
   return out;
