@@ -92,15 +92,15 @@ bool DecodeWav(std::span<const uint8_t> bytes, std::vector<int16_t>& out, std::s
     error = SdlError("cannot read WAV");
     return false;
   }
-  SDL_AudioSpec spec;
+  SDL_AudioSpec layout;
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) {
+  if (!SDL_LoadWAV_RW(rw, 1, &layout, &buffer, &length)) {
     error = SdlError("not a readable WAV file");
     return false;
   }
   std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> owned(buffer, &SDL_FreeWAV);
-  return Convert(spec.format, spec.channels, spec.freq, buffer, length, out, error);
+  return Convert(layout.format, layout.channels, layout.freq, buffer, length, out, error);
 }
 
 // libvorbisfile reads from memory through these callbacks.
