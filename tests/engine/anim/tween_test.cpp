@@ -249,7 +249,9 @@ class Waiter : public Component {
     co_await Tween::Move(target, {1, 0, 0}, 0.2f).WaitForCompletion();
     resumedAt = Time::frameCount();
     Tween scale = Tween::Scale(target, 3, 0.1f);
-    co_await Until([scale] { return !scale.IsActive(); });
+    // By reference: g++ 12 destroys a lambda made inside a co_await expression
+    // twice, so a lambda there must not own anything (the handle lives in this frame).
+    co_await Until([&scale] { return !scale.IsActive(); });
     secondAt = Time::frameCount();
     co_await Tween().WaitForCompletion();  // an empty handle does not wait
     thirdAt = Time::frameCount();
