@@ -5,6 +5,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/platform/platform.h"
 #include "engine/render/scene/render_context.h"
 
 #ifndef TIDELET_SOURCE_ASSETS
@@ -29,11 +30,10 @@ std::vector<std::string> DefaultAssetRoots() {
 }
 
 void SetUpApp(engine::Runtime& runtime, const AppOptions& options) {
-  if (!options.language.empty()) {
-    engine::Application::SetSystemLanguageCode(options.language);
-    engine::RenderContext::SetDefaultLanguage(options.language);
-  }
-  if (!options.country.empty()) engine::Application::SetSystemCountryCode(options.country);
+  // The command line overrides the locale's facts.
+  if (!options.language.empty()) engine::Platform::Device().SetLanguageCode(options.language);
+  if (!options.country.empty()) engine::Platform::Device().SetCountryCode(options.country);
+  engine::RenderContext::SetDefaultLanguage(engine::Application::systemLanguageCode());
 }
 
 std::string FirstScene() { return "Start"; }

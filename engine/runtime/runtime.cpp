@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/anim/animation_system.h"
 #include "engine/audio/scene/audio_source.h"
 #include "engine/core/application.h"
 #include "engine/core/class_state.h"
@@ -14,6 +15,8 @@
 #include "engine/data/template.h"
 #include "engine/input/input.h"
 #include "engine/net/web_request_system.h"
+#include "engine/physics/physics_2d.h"
+#include "engine/platform/platform.h"
 #include "engine/input/script_player.h"
 #include "engine/render/render_device.h"
 #include "engine/render/scene/camera.h"
@@ -138,6 +141,7 @@ bool Runtime::Start(std::string* error) {
   InstallDataLoaders();
   RegisterRenderComponents();
   RegisterAudioComponents();
+  RegisterAnimComponents();
 
   engine_ = std::make_unique<Engine>(EngineOptions{options_.headless, 1.0 / 60.0});
 
@@ -171,8 +175,13 @@ bool Runtime::Start(std::string* error) {
   Input::Install(*engine_);
   engine_->Own(std::make_unique<WebRequests>());
   PlayerPrefs::Install(*engine_);
+  Physics2D::Install(*engine_);
   AudioSystem::Install(*engine_, options_.headless);
+  Animation::Install(*engine_);
   render_ = RenderSystem::Install(*engine_, std::move(renderDevice));
+  DesktopPlatformOptions platform;
+  platform.launchUrl = options_.launchUrl;
+  Platform::InstallDesktop(*engine_, platform);
   if (script_) script_->SetScreenshot([this](const std::string& path) { return render_->CaptureTo(path); });
   ScriptPlayer::AddLocator(LocateRenderer);
   Log::Info("data folder: " + options_.dataDir);

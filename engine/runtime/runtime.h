@@ -28,6 +28,8 @@ struct RuntimeOptions {
   std::string scriptFile;
   LogLevel logLevel = LogLevel::Info;
   std::string logFileName = "tidelet-play.log";
+  /// The URL the app was started with (a launch link), if any.
+  std::string launchUrl;
 };
 
 class Runtime {
