@@ -25,29 +25,35 @@ float OverlayScale(int width, int height) {
 }
 
 void FillRoundedRect(RenderDevice& device, Rect px, float radius, Color color) {
+  px = {std::round(px.x), std::round(px.y), std::round(px.width), std::round(px.height)};
   if (px.width <= 0 || px.height <= 0) return;
-  radius = std::clamp(radius, 0.0f, std::min(px.width, px.height) / 2);
-  // A convex outline, fanned from the centre.
-  std::vector<Vector2> outline;
-  outline.reserve(4 * (kCornerSegments + 1));
-  const Vector2 centres[4] = {{px.xMax() - radius, px.y + radius},
-                              {px.xMax() - radius, px.yMax() - radius},
-                              {px.x + radius, px.yMax() - radius},
-                              {px.x + radius, px.y + radius}};
+  const float r = std::round(std::clamp(radius, 0.0f, std::min(px.width, px.height) / 2));
+  // The body as three rectangles that do not overlap (a colour with alpha must not be
+  // blended twice), and only the corners as triangles: the software renderer walks each
+  // triangle's bounding box, so a fan over the whole panel costs several times more.
+  device.FillRect({px.x + r, px.y, px.width - 2 * r, px.height}, color);
+  if (r <= 0) return;
+  device.FillRect({px.x, px.y + r, r, px.height - 2 * r}, color);
+  device.FillRect({px.xMax() - r, px.y + r, r, px.height - 2 * r}, color);
+  const Vector2 centres[4] = {{px.xMax() - r, px.y + r},
+                              {px.xMax() - r, px.yMax() - r},
+                              {px.x + r, px.yMax() - r},
+                              {px.x + r, px.y + r}};
+  std::vector<Vertex> vertices;
+  vertices.reserve(4 * kCornerSegments * 3);
   for (int corner = 0; corner < 4; ++corner) {
-    float start = -90.0f + 90.0f * corner;  // y grows downwards: top-right corner first
+    const float start = -90.0f + 90.0f * corner;  // y grows downwards: the top-right corner first
+    Vector2 previous;
     for (int i = 0; i <= kCornerSegments; ++i) {
       float a = (start + 90.0f * i / kCornerSegments) * 3.14159265f / 180.0f;
-      outline.push_back({centres[corner].x + radius * std::cos(a), centres[corner].y + radius * std::sin(a)});
+      Vector2 p{centres[corner].x + r * std::cos(a), centres[corner].y + r * std::sin(a)};
+      if (i > 0) {
+        vertices.push_back({centres[corner], color, {0, 0}});
+        vertices.push_back({previous, color, {0, 0}});
+        vertices.push_back({p, color, {0, 0}});
+      }
+      previous = p;
     }
-  }
-  Vertex centre{px.center(), color, {0, 0}};
-  std::vector<Vertex> vertices;
-  vertices.reserve(outline.size() * 3);
-  for (size_t i = 0; i < outline.size(); ++i) {
-    vertices.push_back(centre);
-    vertices.push_back({outline[i], color, {0, 0}});
-    vertices.push_back({outline[(i + 1) % outline.size()], color, {0, 0}});
   }
   device.DrawGeometry(nullptr, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
 }
