@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/block_pool.h"
@@ -166,16 +167,36 @@ struct EndOfFrame : WaitAwaiterBase {
   void await_suspend(Routine::Handle h) const;
 };
 
+// g++ 12 destroys a temporary lambda written inside a co_await expression
+// twice. A lambda that owns what it captures (a Ref, a shared_ptr, a string)
+// must therefore be named before the co_await:
+//   auto loaded = [op] { return op->isDone(); };
+//   co_await Until(loaded);
+// The checks below turn the mistake into a compile error; lambdas capturing by
+// reference or plain pointers and numbers are safe inline.
+template <class F>
+inline constexpr bool kSafeInsideCoAwait =
+    std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>;
+
 /// Resumes on the first later frame in which the condition holds.
 struct Until : WaitAwaiterBase {
-  explicit Until(std::function<bool()> c) : condition(std::move(c)) {}
+  template <class F>
+  explicit Until(F&& c) : condition(std::forward<F>(c)) {
+    static_assert(kSafeInsideCoAwait<F>,
+                  "name a lambda that owns its captures before co_await Until(...) (g++ 12 destroys it twice)");
+  }
   std::function<bool()> condition;
   void await_suspend(Routine::Handle h) const;
 };
 
 /// Resumes on the first later frame in which the condition no longer holds.
-inline Until While(std::function<bool()> c) {
-  return Until([c = std::move(c)] { return !c(); });
+template <class F>
+Until While(F&& c) {
+  static_assert(kSafeInsideCoAwait<F>,
+                "name a lambda that owns its captures before co_await While(...) (g++ 12 destroys it twice)");
+  std::function<bool()> keep(std::forward<F>(c));
+  auto negated = [keep] { return !keep(); };
+  return Until(negated);
 }
 
 /// Waits until another started routine has ended (or was stopped).

@@ -68,7 +68,8 @@ TEST_F(SceneManagerTest, RoutinesOfAKeptObjectSurviveTheLoadTheyStarted) {
       op->allowSceneActivation = false;
       while (op->progress() < 0.9f) co_await NextFrame();
       op->allowSceneActivation = true;
-      co_await Until([op] { return op->isDone(); });
+      auto loaded = [op] { return op->isDone(); };
+      co_await Until(loaded);
       done = true;
     }
   };

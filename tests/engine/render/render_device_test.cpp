@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -331,7 +332,9 @@ TEST_P(RenderDeviceTest, EndFrameWithATargetSetReturnsDrawingToTheWindow) {
 }
 
 TEST_P(RenderDeviceTest, ScreenshotWritesTheFrameAsPng) {
-  auto dir = std::filesystem::temp_directory_path() / "engine_render_screenshot_test";
+  // One folder per process and variant: ctest runs the variants at the same time.
+  auto dir = std::filesystem::temp_directory_path() /
+             ("engine_render_screenshot_test-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "shot.png").string();
   device->BeginFrame(Color(1, 0, 0, 1));
