@@ -79,6 +79,7 @@ struct BackCase {
   std::vector<std::string> buttons;
   int expected;
 };
+void PrintTo(const BackCase& c, std::ostream* os) { *os << c.buttons.size() << " buttons"; }
 
 class DesktopDialogsBackTest : public DesktopDialogsTest, public ::testing::WithParamInterface<BackCase> {};
 
@@ -234,6 +235,7 @@ struct ToastCase {
   bool longDuration;
   double seconds;
 };
+void PrintTo(const ToastCase& c, std::ostream* os) { *os << c.seconds << " s"; }
 
 class DesktopToastTest : public DesktopDialogsTest, public ::testing::WithParamInterface<ToastCase> {};
 

@@ -19,6 +19,7 @@ struct NameCase {
   std::string name;
   std::optional<std::string> kept;
 };
+void PrintTo(const NameCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.name); }
 
 class SanitiseGalleryNameTest : public ::testing::TestWithParam<NameCase> {};
 

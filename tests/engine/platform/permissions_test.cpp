@@ -36,6 +36,7 @@ struct ModeCase {
   bool answer;
   PermissionStatus after;
 };
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << "mode " << static_cast<int>(c.mode); }
 
 class PermissionModeTest : public PermissionsTest, public ::testing::WithParamInterface<ModeCase> {};
 
@@ -59,6 +60,7 @@ struct AskCase {
   int press;  // -1: the back key
   bool granted;
 };
+void PrintTo(const AskCase& c, std::ostream* os) { *os << c.name; }
 
 class PermissionAskTest : public PermissionsTest, public ::testing::WithParamInterface<AskCase> {};
 

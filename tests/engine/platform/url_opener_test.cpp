@@ -14,6 +14,7 @@ struct UrlCase {
   std::string url;
   bool openable;
 };
+void PrintTo(const UrlCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.url) << (c.openable ? " opens" : " refused"); }
 
 class OpenableUrlTest : public ::testing::TestWithParam<UrlCase> {};
 
