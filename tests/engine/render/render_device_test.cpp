@@ -334,7 +334,7 @@ TEST_P(RenderDeviceTest, EndFrameWithATargetSetReturnsDrawingToTheWindow) {
 TEST_P(RenderDeviceTest, ScreenshotWritesTheFrameAsPng) {
   // One folder per process and variant: ctest runs the variants at the same time.
   auto dir = std::filesystem::temp_directory_path() /
-             ("engine_render_screenshot_test-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
+             ("engine_render_screenshot_test-" + std::to_string(::getpid()) + "-" + std::to_string(static_cast<int>(GetParam())));
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "shot.png").string();
   device->BeginFrame(Color(1, 0, 0, 1));
