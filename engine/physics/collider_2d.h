@@ -4,6 +4,10 @@
 // transform's world position, z rotation and lossy scale, and is in the world
 // only while its object is active and it is enabled.
 //
+// The body is looked up again when a Rigidbody2D enters or leaves the world
+// and when the collider's own object changes parent; moving an ancestor of it
+// under another body takes effect at the next of those.
+//
 // Every collider is on the default layers: there is no layer filtering.
 #pragma once
 
