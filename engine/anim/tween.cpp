@@ -383,7 +383,8 @@ float Tween::Elapsed() const { return core_ ? static_cast<float>(core_->elapsed)
 
 Tween::CompletionWait Tween::WaitForCompletion() const {
   std::shared_ptr<Core> c = core_;
-  return CompletionWait([c] { return !c || !c->active; });
+  auto done = [c] { return !c || !c->active; };
+  return CompletionWait(done);
 }
 
 void Tween::StepAll(double scaledDelta, double unscaledDelta, long long frame) {

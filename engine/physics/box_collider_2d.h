@@ -9,6 +9,7 @@ namespace engine {
 class BoxCollider2D : public Collider2D {
  public:
   const char* TypeName() const override { return "BoxCollider2D"; }
+  void Deserialize(FieldReader& in) override;
   /// Width and height before scale, world units.
   Vector2 size{1, 1};
   LocalShape Shape() const override;

@@ -9,6 +9,7 @@ namespace engine {
 class CircleCollider2D : public Collider2D {
  public:
   const char* TypeName() const override { return "CircleCollider2D"; }
+  void Deserialize(FieldReader& in) override;
   /// Radius before scale, world units.
   float radius = 0.5f;
   LocalShape Shape() const override;

@@ -38,4 +38,8 @@ class Physics2D {
   static void SyncTransforms();
 };
 
+/// Registers "Rigidbody2D", "BoxCollider2D" and "CircleCollider2D" with the
+/// component registry, each reading its fields from templates.
+void RegisterPhysicsComponents();
+
 }  // namespace engine

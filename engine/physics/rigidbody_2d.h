@@ -20,6 +20,7 @@ class Rigidbody2D : public Component {
  public:
   ~Rigidbody2D() override;
   const char* TypeName() const override { return "Rigidbody2D"; }
+  void Deserialize(FieldReader& in) override;
 
   RigidbodyType2D bodyType = RigidbodyType2D::Dynamic;
   /// Multiplies the world's gravity for this body (0: it floats).

@@ -15,6 +15,7 @@
 #include "engine/data/template.h"
 #include "engine/input/input.h"
 #include "engine/net/web_request_system.h"
+#include "engine/physics/collider_2d.h"
 #include "engine/physics/physics_2d.h"
 #include "engine/platform/platform.h"
 #include "engine/input/script_player.h"
@@ -91,12 +92,29 @@ class WebRequests : public System {
   void Shutdown() override { WebRequestSystem::Instance().AbortAll(); }
 };
 
-// A press by name lands on the middle of what the object draws.
+// The camera that shows an object's layer, the one drawn last (on top).
+Camera* CameraFor(const GameObject& o) {
+  Camera* best = nullptr;
+  for (Camera* c : Camera::allCameras())
+    if (c->isActiveAndEnabled() && (c->cullingMask & (1 << o.layer())) && (!best || c->depth > best->depth)) best = c;
+  return best;
+}
+
+// A press by name lands on the middle of the object's collider (what touch
+// reading hits), else of what it draws.
+std::optional<Vector2> LocateCollider(GameObject& o) {
+  auto* collider = o.GetComponent<Collider2D>();
+  if (!collider || !collider->isActiveAndEnabled()) return std::nullopt;
+  Camera* camera = CameraFor(o);
+  if (!camera) return std::nullopt;
+  Rect b = collider->bounds();
+  Vector3 s = camera->WorldToScreenPoint({b.x + b.width / 2, b.y + b.height / 2, 0});
+  return RenderContext::ToWindow({s.x, s.y});
+}
+
 std::optional<Vector2> LocateRenderer(GameObject& o) {
   for (Renderer2D* r : o.GetComponents<Renderer2D>()) {
-    Camera* best = nullptr;
-    for (Camera* c : Camera::allCameras())
-      if (c->isActiveAndEnabled() && (c->cullingMask & (1 << o.layer())) && (!best || c->depth > best->depth)) best = c;
+    Camera* best = CameraFor(o);
     if (!best) continue;
     Rect b = r->bounds();
     Vector3 s = best->WorldToScreenPoint({b.x + b.width / 2, b.y + b.height / 2, 0});
@@ -142,6 +160,7 @@ bool Runtime::Start(std::string* error) {
   RegisterRenderComponents();
   RegisterAudioComponents();
   RegisterAnimComponents();
+  RegisterPhysicsComponents();
 
   engine_ = std::make_unique<Engine>(EngineOptions{options_.headless, 1.0 / 60.0});
 
@@ -183,6 +202,7 @@ bool Runtime::Start(std::string* error) {
   platform.launchUrl = options_.launchUrl;
   Platform::InstallDesktop(*engine_, platform);
   if (script_) script_->SetScreenshot([this](const std::string& path) { return render_->CaptureTo(path); });
+  ScriptPlayer::AddLocator(LocateCollider);
   ScriptPlayer::AddLocator(LocateRenderer);
   Log::Info("data folder: " + options_.dataDir);
   return true;
