@@ -135,6 +135,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {}
 
 Runtime::~Runtime() {
   engine_.reset();
+  Platform::Reset();
   Resources::Clear();
   PlayerPrefs::Close();
   ScriptPlayer::ClearLocators();
