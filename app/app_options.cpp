@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "app/util/server_settings.h"
+
 namespace Quorbel {
 
 const char* AppUsage() {
@@ -21,6 +23,12 @@ usage: tidelet-play [options]
   --scene NAME          start in this scene instead of the first one
   --assets DIR          an asset folder to search first (may be given more than once)
   --size WxH            window size in pixels (default 1560x720)
+  --server URL          every server of the app at this base (http://127.0.0.1:8080),
+                        keeping each address's path; also TIDELET_SERVER
+  --allow-insecure-http plain http to hosts other than this machine
+  --test-mode           fetch the version record from the test server
+  --internet-test-host NAME
+                        the host name looked up to tell whether there is a network
   --help                this text
 )";
 }
@@ -80,6 +88,19 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
       }
       out.width = w;
       out.height = h;
+    } else if (a == "--server") {
+      if (!value(v)) return false;
+      if (std::string why = Util::ServerSettings::CheckBase(v); !why.empty()) {
+        error = "--server " + v + ": " + why;
+        return false;
+      }
+      out.server = v;
+    } else if (a == "--allow-insecure-http") {
+      out.allowInsecureHttp = true;
+    } else if (a == "--test-mode") {
+      out.testMode = true;
+    } else if (a == "--internet-test-host") {
+      if (!value(out.internetTestHost)) return false;
     } else {
       error = "unknown option " + a + " (see --help)";
       return false;

@@ -22,6 +22,15 @@ struct AppOptions {
   std::vector<std::string> assetRoots;
   int width = 1560;
   int height = 720;
+  /// One base for every server of the maker (content, test, event log, push,
+  /// more-apps); each address keeps its path. "" keeps the settings record's.
+  std::string server;
+  /// Plain http to hosts other than loopback.
+  bool allowInsecureHttp = false;
+  /// Test mode: the version record comes from the test server.
+  bool testMode = false;
+  /// The host name of the internet test ("" = the record's, or the --server host).
+  std::string internetTestHost;
   bool help = false;
 };
 

@@ -3,8 +3,12 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "app/util/qb_project_app_settings.h"
+#include "app/util/qb_setting_app_infomation.h"
+#include "app/util/server_settings.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/net/transport_policy.h"
 #include "engine/platform/platform.h"
 #include "engine/render/scene/render_context.h"
 

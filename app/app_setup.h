@@ -13,8 +13,12 @@ namespace Quorbel {
 /// assets of the source tree, then those generated from art/ at build time.
 /// TIDELET_ASSETS (folders separated by ':') replaces them.
 std::vector<std::string> DefaultAssetRoots();
-/// Registers the app's components and applies the command line's device facts.
+/// Registers the app's components and applies the command line's device facts
+/// and server choices.
 void SetUpApp(engine::Runtime& runtime, const AppOptions& options);
+/// Reads the settings record with the command line's and the environment's
+/// server overrides, and sets the engine's plain-http policy from it.
+void SetUpServers(const AppOptions& options);
 /// The scene the app opens first.
 std::string FirstScene();
 

@@ -1,0 +1,39 @@
+// One usage event for the maker's event-log server: its name, the local time
+// it was made at ("yyyy-MM-dd HH:mm:ss") and its own fields, in the order
+// they were given. Field values are texts or whole numbers.
+//
+//   QBEventLog event("patcher_event", EventData{{"event_id", "12"}, {"button", "ok"}});
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/util/clock.h"
+
+namespace Quorbel::Util {
+
+using EventValue = std::variant<std::string, long long>;
+/// An event's fields in order. Never "event" or "time": the post uses those names.
+using EventData = std::vector<std::pair<std::string, EventValue>>;
+
+class QBEventLog {
+ public:
+  /// An event stamped with the current local time (Clock::Now()).
+  explicit QBEventLog(std::string name, std::optional<EventData> data = std::nullopt);
+  /// An event as it was stored, with the time it was made at.
+  QBEventLog(std::string name, std::string time, std::optional<EventData> data);
+
+  std::string name;
+  std::string time;
+  std::optional<EventData> data;  // nullopt: the event has no fields
+
+  /// "yyyy-MM-dd HH:mm:ss" in the device's local time zone.
+  static std::string FormatTime(Clock::TimePoint when);
+
+  friend bool operator==(const QBEventLog&, const QBEventLog&) = default;
+};
+
+}  // namespace Quorbel::Util

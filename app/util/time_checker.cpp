@@ -1,0 +1,68 @@
+#include "app/util/time_checker.h"
+
+#include <charconv>
+#include <limits>
+
+#include "app/util/qb_log_sender.h"
+#include "engine/core/class_state.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/data/player_prefs.h"
+
+namespace Quorbel::Util {
+
+engine::Ref<TimeChecker> TimeChecker::instance_;
+const bool TimeChecker::registered_ = engine::ClassState::Register([] { instance_.reset(); });
+
+namespace {
+
+// The shortest text that reads back as the same float: 61.7 is "61.7", not "61.700001".
+std::string FloatText(float value) {
+  char text[32];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+  return ec == std::errc() ? std::string(text, end) : std::to_string(value);
+}
+
+}  // namespace
+
+TimeChecker* TimeChecker::Instance() {
+  if (!instance_) {
+    engine::GameObject* object = engine::GameObject::Create("TimeChecker");
+    if (!object) return nullptr;  // no running engine (logged)
+    engine::DontDestroyOnLoad(object);
+    instance_ = object->AddComponent<TimeChecker>();
+    instance_->SendPreviousLog();
+  }
+  return instance_.get();
+}
+
+float TimeChecker::savedTime() { return engine::PlayerPrefs::GetFloat(timeKey, 0.0f); }
+
+void TimeChecker::SetSavedTime(float seconds) {
+  engine::PlayerPrefs::SetFloat(timeKey, seconds);
+  engine::PlayerPrefs::Save();
+}
+
+void TimeChecker::SendPreviousLog() {
+  const float last = savedTime();
+  engine::Log::Info("last tts : " + FloatText(last));
+  if (last > 1.0f) {
+    StartRoutine(QBLogSender::SendEventLog("tts", EventData{{"stime", static_cast<long long>(last)}}), "tts");
+    SetSavedTime(0.0f);
+  }
+}
+
+void TimeChecker::OnApplicationFocus(bool hasFocus) {
+  const float now = engine::Time::realtimeSinceStartup();
+  if (!hasFocus) {
+    lastPausedTime_ = now;
+    float foreground = now;
+    for (float paused : pausedTimes_) foreground -= paused;
+    SetSavedTime(foreground);
+  } else if (lastPausedTime_ > std::numeric_limits<float>::denorm_min()) {
+    pausedTimes_.push_back(now - lastPausedTime_);
+  }
+}
+
+}  // namespace Quorbel::Util
