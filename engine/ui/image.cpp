@@ -13,7 +13,7 @@ namespace engine::ui {
 void Image::Deserialize(FieldReader& in) {
   Graphic::Deserialize(in);
   in.Resource("sprite", sprite);
-  ReadEnumName(in, "type", type, {"Simple", "Sliced", "Filled"});
+  ReadEnumName(in, "imageType", type, {"Simple", "Sliced", "Filled"});
   in.Read("preserveAspect", preserveAspect);
   in.Read("fillCenter", fillCenter);
   ReadEnumName(in, "fillMethod", fillMethod, {"Horizontal", "Vertical", "Radial360"});

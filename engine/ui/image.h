@@ -25,7 +25,8 @@ class Image : public Graphic, public ILayoutElement {
 
   Image() : Graphic(kLayoutElement) {}
   const char* TypeName() const override { return "Image"; }
-  /// Graphic's fields and "sprite" (a resource path), "type", "preserveAspect", "fillCenter",
+  /// Graphic's fields and "sprite" (a resource path), "imageType" (Simple / Sliced / Filled;
+  /// "type" names the component), "preserveAspect", "fillCenter",
   /// "fillMethod", "fillOrigin", "fillAmount", "fillClockwise", "border" [left, bottom, right, top],
   /// "pixelsPerUnitMultiplier", "alphaHitTestMinimumThreshold".
   void Deserialize(FieldReader& in) override;

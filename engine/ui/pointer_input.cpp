@@ -61,7 +61,17 @@ void PointerInput::Process(const CanvasFrame& frame, EventSystem& system) {
     return;
   }
   Vector3 m = Input::mousePosition();
-  Step(0, {m.x, m.y}, Input::GetMouseButtonDown(0), Input::GetMouseButtonUp(0), false, true, frame, system);
+  Vector2 mouse{m.x, m.y};
+  // No hovering before the mouse has moved or pressed: a headless run has no
+  // mouse, and its resting position would enter whatever lies at the corner.
+  if (!mouseLooked_) {
+    mouseLooked_ = true;
+    firstMouse_ = mouse;
+  }
+  bool down = Input::GetMouseButtonDown(0), up = Input::GetMouseButtonUp(0);
+  if (!mouseSeen_ && (down || up || Input::GetMouseButton(0) || !(mouse == firstMouse_))) mouseSeen_ = true;
+  if (!mouseSeen_) return;
+  Step(0, mouse, down, up, false, true, frame, system);
 }
 
 void PointerInput::Step(int id, Vector2 position, bool pressed, bool released, bool canceled, bool hover,

@@ -36,6 +36,9 @@ class PointerInput {
   std::map<int, PointerEventData> pointers_;
   std::map<int, bool> over_;
   bool touchMode_ = false;
+  bool mouseSeen_ = false;
+  bool mouseLooked_ = false;
+  Vector2 firstMouse_{};
 };
 
 }  // namespace engine::ui

@@ -28,6 +28,9 @@ void Slider::Awake() {
   value_ = ClampValue(value_);
 }
 
+// Code that builds a slider sets its fill and handle after Awake.
+void Slider::Start() { UpdateVisuals(); }
+
 void Slider::OnEnable() {
   Selectable::OnEnable();
   UpdateVisuals();

@@ -18,6 +18,7 @@ class Slider : public Selectable, public IInitializePotentialDragHandler, public
   /// "fillRect", "handleRect" (paths).
   void Deserialize(FieldReader& in) override;
   void Awake() override;
+  void Start() override;
   void OnEnable() override;
 
   float minValue() const { return min_; }

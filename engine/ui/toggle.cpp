@@ -21,6 +21,9 @@ void Toggle::Awake() {
   PlayEffect(true);
 }
 
+// Code that builds a toggle sets its graphic after Awake: show the state again before the first frame.
+void Toggle::Start() { PlayEffect(true); }
+
 void Toggle::OnEnable() {
   Selectable::OnEnable();
   if (ToggleGroup* g = group_.get()) {

@@ -18,6 +18,7 @@ class Toggle : public Selectable, public IPointerClickHandler {
   /// Selectable's fields and "isOn", "graphic" (a path), "group" (a path), "toggleTransition".
   void Deserialize(FieldReader& in) override;
   void Awake() override;
+  void Start() override;
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
