@@ -73,40 +73,74 @@ def parse_sets(text):
 class Preparer:
     def __init__(self, forced):
         self.forced = forced          # command-line choices, they win everywhere
-        self.used = set()             # forced names that something consumed
+        self.used = set()             # forced names that some file read asks for
         self.read_files = []          # every file read, for the depfile
+        self.parsed = {}              # path -> its tree, values still unset
         self.defs = {}                # id -> element, defs gathered from included files
 
-    def load(self, path, sets):
-        """Reads a file with its values substituted and its slots and pieces resolved."""
+    def read(self, path):
+        """Parses a file once per run; its {{values}} stay until a use sets them."""
         path = os.path.abspath(path)
-        if path not in self.read_files:
-            self.read_files.append(path)
+        if path in self.parsed:
+            return self.parsed[path]
         try:
             with open(path, encoding="utf-8") as f:
-                text = f.read()
+                # Comments may name values ({{face}}) without asking for them.
+                text = COMMENT.sub("", f.read())
         except OSError as e:
             raise PrepError("cannot read %s: %s" % (path, e.strerror))
+        self.read_files.append(path)
+        for name in self.forced:
+            if re.search(r"\{\{\s*%s\s*[|}]" % re.escape(name), text) or \
+                    'data-slot="%s"' % name in text:
+                self.used.add(name)
+        try:
+            self.parsed[path] = ET.fromstring(text)
+        except ET.ParseError as e:
+            raise PrepError("%s: %s" % (path, e))
+        return self.parsed[path]
 
+    def drawing(self, path):
+        """The whole drawing of a file, prepared with the command-line choices."""
+        root = copy.deepcopy(self.read(path))
+        self.prepare(root, path, dict(self.forced))
+        return root
+
+    def piece(self, path, piece_id, sets):
+        """One piece of a file, prepared with the choices of the use placing it."""
+        root = self.read(path)
+        found = self.find(root, piece_id)
+        if found is None:
+            raise PrepError("%s has no piece '#%s'" % (path, piece_id))
+        piece = copy.deepcopy(found)
+        self.prepare(piece, path, sets)
+        self.gather_defs(root, piece, path, sets)
+        return piece
+
+    def prepare(self, element, path, sets):
+        # Slots first, so values used only by a dropped option need not be set.
+        self.resolve_slots(element, sets, path)
+        self.substitute(element, sets, path)
+        self.resolve_pieces(element, path, sets)
+
+    @staticmethod
+    def substitute(element, sets, path):
         def value(match):
             name, fallback = match.group(1), match.group(2)
             if name in sets:
-                if name in self.forced:
-                    self.used.add(name)
                 return sets[name]
             if fallback is not None:
                 return fallback
             raise PrepError("%s: nothing sets {{%s}}" % (path, name))
 
-        # Comments may name values ({{face}}) without asking for them.
-        text = VALUE.sub(value, COMMENT.sub("", text))
-        try:
-            root = ET.fromstring(text)
-        except ET.ParseError as e:
-            raise PrepError("%s: %s" % (path, e))
-        self.resolve_slots(root, sets, path)
-        self.resolve_pieces(root, os.path.dirname(path), sets)
-        return root
+        for el in element.iter():
+            for name, text in el.attrib.items():
+                if "{{" in text:
+                    el.set(name, VALUE.sub(value, text))
+            if el.text and "{{" in el.text:
+                el.text = VALUE.sub(value, el.text)
+            if el.tail and "{{" in el.tail:
+                el.tail = VALUE.sub(value, el.tail)
 
     def resolve_slots(self, root, sets, path):
         options = {}
@@ -134,7 +168,8 @@ class Preparer:
                 if test(child):
                     parent.remove(child)
 
-    def resolve_pieces(self, root, folder, sets):
+    def resolve_pieces(self, root, path, sets):
+        folder = os.path.dirname(path)
         for parent in list(root.iter()):
             for index, child in enumerate(list(parent)):
                 if child.tag != "{%s}use" % SVG:
@@ -146,13 +181,9 @@ class Preparer:
                 inner = dict(sets)
                 inner.update(parse_sets(child.get("data-set", "")))
                 inner.update(self.forced)
-                piece_root = self.load(os.path.join(folder, file_part), inner)
-                piece = self.find(piece_root, piece_id)
-                if piece is None:
-                    raise PrepError("%s has no piece '#%s'" % (file_part, piece_id))
-                self.gather_defs(piece_root, piece)
+                piece = self.piece(os.path.join(folder, file_part), piece_id, inner)
                 parent.remove(child)
-                parent.insert(index, self.wrap(child, copy.deepcopy(piece)))
+                parent.insert(index, self.wrap(child, piece))
 
     @staticmethod
     def find(root, piece_id):
@@ -161,9 +192,10 @@ class Preparer:
                 return el
         return None
 
-    def gather_defs(self, piece_root, piece):
+    def gather_defs(self, piece_root, piece, path, sets):
         # What the piece refers to inside its own file (gradients, clips, shapes
         # it re-uses) goes into the output's defs, with whatever that refers to.
+        # An id is copied once, with the choices of the first use that needs it.
         by_id = {}
         for defs in piece_root.iter("{%s}defs" % SVG):
             for el in defs:
@@ -174,8 +206,10 @@ class Preparer:
             ref = wanted.pop()
             if ref in self.defs or ref not in by_id:
                 continue
-            self.defs[ref] = by_id[ref]
-            wanted.extend(references(by_id[ref]))
+            el = copy.deepcopy(by_id[ref])
+            self.prepare(el, path, sets)
+            self.defs[ref] = el
+            wanted.extend(references(el))
 
     @staticmethod
     def wrap(use, piece):
@@ -200,7 +234,7 @@ class Preparer:
         if self.defs:
             defs = ET.Element("{%s}defs" % SVG)
             for el in self.defs.values():
-                defs.append(copy.deepcopy(el))
+                defs.append(el)
             root.insert(0, defs)
         for el in root.iter():
             for name in [n for n in el.attrib if n.startswith("data-")]:
@@ -231,7 +265,7 @@ def main(argv):
                 raise PrepError("bad --set '%s' (want NAME=VALUE)" % item)
             forced[name] = value
         prep = Preparer(forced)
-        root = prep.load(args.source, dict(forced))
+        root = prep.drawing(args.source)
         unused = sorted(set(forced) - prep.used)
         if unused:
             raise PrepError("%s: nothing uses %s" % (args.source, ", ".join(unused)))
