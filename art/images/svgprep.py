@@ -13,8 +13,10 @@ pieces of other files). It also picks a picture's variant:
   <g data-slot="eyes" data-option="open">, <g data-slot="eyes" data-option="closed">.
   One option per slot is kept: the one chosen with --set eyes=closed, or a
   use's data-set="eyes=closed", else the first option of that slot in the file.
-- Values. {{name}} in a file is replaced by the value set for name;
-  {{name|fallback}} gives a fallback when nothing sets it.
+- Values. {{name}} is replaced by the value set for name;
+  {{name|fallback}} gives a fallback when nothing sets it. Only the parts a
+  drawing really uses need their values: the piece placed (with what it
+  refers to in its file's defs), and of the slots only the chosen options.
 
 Choices given on the command line win over a use's data-set, so one drawing
 can be built in several variants (the blinking frame of a pose).
@@ -39,8 +41,8 @@ ET.register_namespace("xlink", XLINK)
 HREFS = ("href", "{%s}href" % XLINK)
 COMMENT = re.compile(r"<!--.*?-->", re.S)
 VALUE = re.compile(r"\{\{\s*([A-Za-z_][A-Za-z0-9_]*)\s*(?:\|([^}]*))?\}\}")
-# Attributes a <use> passes on to the copied piece (its own geometry is x, y, transform).
 LOCAL_REF = re.compile(r"url\(\s*#([^)\s]+)\s*\)")
+# Attributes a <use> passes on to the copied piece (its own geometry is x, y, transform).
 PASSED_ON = ("class", "style", "opacity", "fill", "stroke", "filter", "clip-path", "mask")
 
 
