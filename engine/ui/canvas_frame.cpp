@@ -77,10 +77,12 @@ void CanvasFrame::Walk(Transform* t, WalkState state, size_t sorting, const Canv
   bool hideGraphic = false;
   Selectable* selectables[4];
   int selectableCount = 0;
+  UIBehaviour* groups[4];
+  int groupCount = 0;
   size_t firstLayout = layout_.size();
-  for (const auto& c : o->components()) {
-    auto* b = dynamic_cast<UIBehaviour*>(c.get());
-    if (!b || !b->isActiveAndEnabled()) continue;
+  static const std::vector<UIBehaviour*> kNone;
+  for (UIBehaviour* b : rt ? rt->uiBehaviours() : kNone) {
+    if (!b->isActiveAndEnabled()) continue;
     uint32_t k = b->uiKind();
     if ((k & UIBehaviour::kCanvas) && b != self && static_cast<Canvas*>(b)->overrideSorting) {
       // A canvas of its own: it sorts apart, and its subtree draws with it.
@@ -112,12 +114,10 @@ void CanvasFrame::Walk(Transform* t, WalkState state, size_t sorting, const Canv
     }
     if ((k & UIBehaviour::kSelectable) && selectableCount < 4) selectables[selectableCount++] = static_cast<Selectable*>(b);
     if (k & UIBehaviour::kLayoutSelf) layout_.push_back(b);
+    if ((k & UIBehaviour::kLayoutGroup) && groupCount < 4) groups[groupCount++] = b;
   }
   // Groups after self-sizing components of the same object: they lay out in the final size.
-  for (const auto& c : o->components()) {
-    auto* b = dynamic_cast<UIBehaviour*>(c.get());
-    if (b && (b->uiKind() & UIBehaviour::kLayoutGroup) && b->isActiveAndEnabled()) layout_.push_back(b);
-  }
+  for (int i = 0; i < groupCount; ++i) layout_.push_back(groups[i]);
   for (int i = 0; i < selectableCount; ++i) selectables[i]->RefreshFromWalk(s.interactable);
   if (graphic) sortings_[sorting].entries.push_back({graphic, s.alpha, s.blocks, !hideGraphic, s.clip});
   if (mask && rt) {
@@ -136,6 +136,24 @@ bool CanvasFrame::InsideClip(int clip, Vector2 window) const {
 void CanvasFrame::Draw(RenderContext& render, const Camera* camera) const {
   RenderDevice* device = render.device();
   if (!device) return;
+  const float screenW = static_cast<float>(Screen::width()), screenH = static_cast<float>(Screen::height());
+  // Off screen or outside its mask: a long scrolled strip costs only what shows.
+  auto culled = [&](const Entry& e, RectTransform* rt, const Matrix4& world) {
+    if (e.graphic->DrawsOutsideRect()) return false;
+    Rect view = e.clip >= 0 ? clips_[static_cast<size_t>(e.clip)].window : Rect{0, 0, screenW, screenH};
+    Rect r = rt->rect();
+    float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+    for (Vector3 p : {Vector3{r.x, r.y, 0}, Vector3{r.x + r.width, r.y, 0}, Vector3{r.x, r.y + r.height, 0},
+                      Vector3{r.x + r.width, r.y + r.height, 0}}) {
+      Vector3 w = world.MultiplyPoint(p);
+      if (camera) w = camera->WorldToScreenPoint(w);
+      x0 = std::min(x0, w.x);
+      x1 = std::max(x1, w.x);
+      y0 = std::min(y0, screenH - w.y);
+      y1 = std::max(y1, screenH - w.y);
+    }
+    return x1 < view.x || x0 > view.x + view.width || y1 < view.y || y0 > view.y + view.height;
+  };
   int currentClip = -1;
   for (size_t index : drawOrder_) {
     const Sorting& s = sortings_[index];
@@ -152,7 +170,11 @@ void CanvasFrame::Draw(RenderContext& render, const Camera* camera) const {
           device->SetClipRect(clips_[static_cast<size_t>(e.clip)].window);
         currentClip = e.clip;
       }
-      UIDrawContext context(render, s.camera, e.graphic->transform()->localToWorldMatrix(), tint);
+      RectTransform* rt = e.graphic->rectTransform();
+      if (!rt) continue;
+      const Matrix4& world = rt->localToWorldMatrix();
+      if (culled(e, rt, world)) continue;
+      UIDrawContext context(render, s.camera, world, tint);
       e.graphic->Draw(context);
     }
   }

@@ -66,6 +66,8 @@ class Graphic : public UIBehaviour {
   virtual void Draw(UIDrawContext& context) {}
   /// Whether a point inside the rect (local units) counts as a hit.
   virtual bool IsRaycastLocationValid(Vector2 localPoint) const { return true; }
+  /// Whether it may draw outside its rect (then it is never culled for lying off screen).
+  virtual bool DrawsOutsideRect() const { return false; }
   /// Sizes the rect to the content's own size (sprite pixels); the default does nothing.
   virtual void SetNativeSize() {}
 

@@ -17,18 +17,24 @@ void LayoutElement::Deserialize(FieldReader& in) {
   in.Read("layoutPriority", priority);
 }
 
+LayoutElements LayoutUtility::Gather(const RectTransform* rect) {
+  LayoutElements out;
+  if (!rect) return out;
+  for (UIBehaviour* b : rect->uiBehaviours()) {
+    if (!(b->uiKind() & (UIBehaviour::kLayoutElement | UIBehaviour::kLayoutGroup)) || !b->isActiveAndEnabled()) continue;
+    if (b->uiKind() & UIBehaviour::kLayoutOverride && static_cast<LayoutElement*>(b)->ignoreLayout) out.ignoreLayout = true;
+    if (ILayoutElement* e = b->layoutElement(); e && out.count < LayoutElements::kMax) out.items[out.count++] = e;
+  }
+  return out;
+}
+
 namespace {
 template <class Get>
-float Query(const RectTransform* rect, float fallback, Get get) {
-  if (!rect) return fallback;
+float Query(const LayoutElements& elements, float fallback, Get get) {
   float best = fallback;
   int bestPriority = -1 << 30;
-  for (const auto& c : rect->gameObject()->components()) {
-    auto* b = dynamic_cast<UIBehaviour*>(c.get());
-    if (!b || !(b->uiKind() & (UIBehaviour::kLayoutElement | UIBehaviour::kLayoutGroup)) || !b->isActiveAndEnabled())
-      continue;
-    ILayoutElement* e = b->layoutElement();
-    if (!e) continue;
+  for (int i = 0; i < elements.count; ++i) {
+    ILayoutElement* e = elements.items[i];
     float v = get(*e);
     if (v < 0) continue;  // no opinion
     int p = e->layoutPriority();
@@ -43,21 +49,25 @@ float Query(const RectTransform* rect, float fallback, Get get) {
 }
 }  // namespace
 
-float LayoutUtility::GetMinSize(const RectTransform* rect, int axis) {
-  return axis == 0 ? Query(rect, 0, [](ILayoutElement& e) { return e.minWidth(); })
-                   : Query(rect, 0, [](ILayoutElement& e) { return e.minHeight(); });
+float LayoutUtility::GetMinSize(const LayoutElements& e, int axis) {
+  return axis == 0 ? Query(e, 0, [](ILayoutElement& x) { return x.minWidth(); })
+                   : Query(e, 0, [](ILayoutElement& x) { return x.minHeight(); });
 }
 
-float LayoutUtility::GetPreferredSize(const RectTransform* rect, int axis) {
-  float pref = axis == 0 ? Query(rect, 0, [](ILayoutElement& e) { return std::max(e.minWidth(), e.preferredWidth()); })
-                         : Query(rect, 0, [](ILayoutElement& e) { return std::max(e.minHeight(), e.preferredHeight()); });
-  return std::max(pref, GetMinSize(rect, axis));
+float LayoutUtility::GetPreferredSize(const LayoutElements& e, int axis) {
+  float pref = axis == 0 ? Query(e, 0, [](ILayoutElement& x) { return std::max(x.minWidth(), x.preferredWidth()); })
+                         : Query(e, 0, [](ILayoutElement& x) { return std::max(x.minHeight(), x.preferredHeight()); });
+  return std::max(pref, GetMinSize(e, axis));
 }
 
-float LayoutUtility::GetFlexibleSize(const RectTransform* rect, int axis) {
-  return axis == 0 ? Query(rect, 0, [](ILayoutElement& e) { return e.flexibleWidth(); })
-                   : Query(rect, 0, [](ILayoutElement& e) { return e.flexibleHeight(); });
+float LayoutUtility::GetFlexibleSize(const LayoutElements& e, int axis) {
+  return axis == 0 ? Query(e, 0, [](ILayoutElement& x) { return x.flexibleWidth(); })
+                   : Query(e, 0, [](ILayoutElement& x) { return x.flexibleHeight(); });
 }
+
+float LayoutUtility::GetMinSize(const RectTransform* rect, int axis) { return GetMinSize(Gather(rect), axis); }
+float LayoutUtility::GetPreferredSize(const RectTransform* rect, int axis) { return GetPreferredSize(Gather(rect), axis); }
+float LayoutUtility::GetFlexibleSize(const RectTransform* rect, int axis) { return GetFlexibleSize(Gather(rect), axis); }
 
 bool LayoutUtility::IgnoresLayout(const RectTransform* rect) {
   if (!rect) return true;

@@ -27,7 +27,7 @@ class ILayoutElement {
 /// Sizes set by hand, overriding what other components of the object report.
 class LayoutElement : public UIBehaviour, public ILayoutElement {
  public:
-  LayoutElement() : UIBehaviour(kLayoutElement) {}
+  LayoutElement() : UIBehaviour(kLayoutElement | kLayoutOverride) {}
   const char* TypeName() const override { return "LayoutElement"; }
   /// "ignoreLayout", "minWidth", "minHeight", "preferredWidth", "preferredHeight",
   /// "flexibleWidth", "flexibleHeight", "layoutPriority".
@@ -50,8 +50,21 @@ class LayoutElement : public UIBehaviour, public ILayoutElement {
   int layoutPriority() const override { return priority; }
 };
 
+/// The layout sizes components of one object report, gathered once per layout pass.
+struct LayoutElements {
+  static constexpr int kMax = 6;
+  ILayoutElement* items[kMax] = {};
+  int count = 0;
+  bool ignoreLayout = false;
+};
+
 class LayoutUtility {
  public:
+  static LayoutElements Gather(const RectTransform* rect);
+  static float GetMinSize(const LayoutElements& e, int axis);
+  static float GetPreferredSize(const LayoutElements& e, int axis);
+  static float GetFlexibleSize(const LayoutElements& e, int axis);
+
   /// axis 0: width, 1: height.
   static float GetMinSize(const RectTransform* rect, int axis);
   /// At least the minimum size.

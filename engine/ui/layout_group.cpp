@@ -16,12 +16,17 @@ void LayoutGroup::Deserialize(FieldReader& in) {
 
 void LayoutGroup::CalculateLayoutInputHorizontal() {
   rectChildren_.clear();
+  childElements_.clear();
   RectTransform* self = rectTransform();
   if (!self) return;
   for (Transform* t : self->children()) {
+    if (!t->gameObject()->activeInHierarchy()) continue;
     auto* r = dynamic_cast<RectTransform*>(t);
-    if (!r || !r->gameObject()->activeInHierarchy() || LayoutUtility::IgnoresLayout(r)) continue;
+    if (!r) continue;
+    LayoutElements e = LayoutUtility::Gather(r);
+    if (e.ignoreLayout) continue;
     rectChildren_.push_back(r);
+    childElements_.push_back(e);
   }
 }
 
@@ -60,16 +65,17 @@ void HorizontalOrVerticalLayoutGroup::Deserialize(FieldReader& in) {
   in.Read("reverseArrangement", reverseArrangement);
 }
 
-void HorizontalOrVerticalLayoutGroup::GetChildSizes(RectTransform* child, int axis, bool controlSize, bool forceExpand,
+void HorizontalOrVerticalLayoutGroup::GetChildSizes(size_t index, int axis, bool controlSize, bool forceExpand,
                                                     float& min, float& preferred, float& flexible) const {
   if (!controlSize) {
-    min = Axis(child->sizeDelta(), axis);
+    min = Axis(rectChildren()[index]->sizeDelta(), axis);
     preferred = min;
     flexible = 0;
   } else {
-    min = LayoutUtility::GetMinSize(child, axis);
-    preferred = LayoutUtility::GetPreferredSize(child, axis);
-    flexible = LayoutUtility::GetFlexibleSize(child, axis);
+    const LayoutElements& e = childElements(index);
+    min = LayoutUtility::GetMinSize(e, axis);
+    preferred = LayoutUtility::GetPreferredSize(e, axis);
+    flexible = LayoutUtility::GetFlexibleSize(e, axis);
   }
   if (forceExpand) flexible = std::max(flexible, 1.0f);
 }
@@ -81,9 +87,9 @@ void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int axis) {
   float totalMin = combinedPadding, totalPreferred = combinedPadding, totalFlexible = 0;
   bool alongOtherAxis = vertical_ ^ (axis == 1);
   const auto& children = rectChildren();
-  for (RectTransform* child : children) {
+  for (size_t i = 0; i < children.size(); ++i) {
     float min, preferred, flexible;
-    GetChildSizes(child, axis, controlSize, forceExpand, min, preferred, flexible);
+    GetChildSizes(i, axis, controlSize, forceExpand, min, preferred, flexible);
     if (alongOtherAxis) {
       totalMin = std::max(min + combinedPadding, totalMin);
       totalPreferred = std::max(preferred + combinedPadding, totalPreferred);
@@ -110,13 +116,13 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis) {
   bool alongOtherAxis = vertical_ ^ (axis == 1);
   const auto& children = rectChildren();
   size_t n = children.size();
-  auto childAt = [&](size_t i) { return children[reverseArrangement ? n - 1 - i : i]; };
+  auto indexAt = [&](size_t i) { return reverseArrangement ? n - 1 - i : i; };
   if (alongOtherAxis) {
     float innerSize = size - (axis == 0 ? padding.horizontal() : padding.vertical());
     for (size_t i = 0; i < n; ++i) {
-      RectTransform* child = childAt(i);
+      RectTransform* child = children[indexAt(i)];
       float min, preferred, flexible;
-      GetChildSizes(child, axis, controlSize, forceExpand, min, preferred, flexible);
+      GetChildSizes(indexAt(i), axis, controlSize, forceExpand, min, preferred, flexible);
       float hi = flexible > 0 ? size : preferred;
       float required = innerSize < min ? min : (innerSize > hi ? hi : innerSize);
       float startOffset = GetStartOffset(axis, required);
@@ -144,9 +150,9 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis) {
   float minMaxLerp = 0;
   if (totalMin != totalPreferred) minMaxLerp = Mathf::Clamp01((size - totalMin) / (totalPreferred - totalMin));
   for (size_t i = 0; i < n; ++i) {
-    RectTransform* child = childAt(i);
+    RectTransform* child = children[indexAt(i)];
     float min, preferred, flexible;
-    GetChildSizes(child, axis, controlSize, forceExpand, min, preferred, flexible);
+    GetChildSizes(indexAt(i), axis, controlSize, forceExpand, min, preferred, flexible);
     float childSize = Mathf::LerpUnclamped(min, preferred, minMaxLerp) + flexible * itemFlexibleMultiplier;
     if (controlSize) {
       SetChildAlongAxis(child, axis, pos, childSize);

@@ -39,6 +39,8 @@ class LayoutGroup : public UIBehaviour, public ILayoutElement, public ILayoutCon
   LayoutGroup() : UIBehaviour(kLayoutGroup) {}
   /// The active children that take part in layout, in order (gathered by CalculateLayoutInputHorizontal).
   const std::vector<RectTransform*>& rectChildren() const { return rectChildren_; }
+  /// The layout sizes of rectChildren()[i], gathered with it.
+  const LayoutElements& childElements(size_t i) const { return childElements_[i]; }
   void SetLayoutInputForAxis(float min, float preferred, float flexible, int axis);
   float GetAlignmentOnAxis(int axis) const;
   /// Where content of the given size starts along an axis, after padding and alignment.
@@ -49,6 +51,7 @@ class LayoutGroup : public UIBehaviour, public ILayoutElement, public ILayoutCon
 
  private:
   std::vector<RectTransform*> rectChildren_;
+  std::vector<LayoutElements> childElements_;
   float totalMin_[2] = {0, 0};
   float totalPreferred_[2] = {0, 0};
   float totalFlexible_[2] = {0, 0};
@@ -74,7 +77,7 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
   void SetChildrenAlongAxis(int axis);
 
  private:
-  void GetChildSizes(RectTransform* child, int axis, bool controlSize, bool forceExpand, float& min, float& preferred,
+  void GetChildSizes(size_t index, int axis, bool controlSize, bool forceExpand, float& min, float& preferred,
                      float& flexible) const;
   bool vertical_;
 };

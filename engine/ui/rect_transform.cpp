@@ -1,6 +1,7 @@
 #include "engine/ui/rect_transform.h"
 
 #include "engine/data/field_reader.h"
+#include "engine/ui/ui_behaviour.h"
 
 namespace engine::ui {
 namespace {
@@ -32,7 +33,15 @@ void RectTransform::Deserialize(FieldReader& in) {
   Apply();
 }
 
-RectTransform* RectTransform::parentRect() const { return dynamic_cast<RectTransform*>(parent()); }
+RectTransform* RectTransform::parentRect() const {
+  // Asked for on every layout step: cast once per parent, not per call.
+  Transform* p = parent();
+  if (p != castParent_) {
+    castParent_ = p;
+    parentRect_ = dynamic_cast<RectTransform*>(p);
+  }
+  return parentRect_;
+}
 
 Vector2 RectTransform::AnchorReference() const {
   const RectTransform* p = parentRect();
@@ -202,6 +211,23 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
   sizeDelta_ = sd;
   anchoredPosition_ = ap;
   Apply();
+}
+
+const std::vector<UIBehaviour*>& RectTransform::uiBehaviours() const {
+  const auto& components = gameObject()->components();
+  bool same = components.size() == seenRaw_.size();
+  for (size_t i = 0; same && i < components.size(); ++i) same = components[i]->life().get() == seenRaw_[i];
+  if (same) return uiBehaviours_;
+  seen_.clear();
+  seenRaw_.clear();
+  uiBehaviours_.clear();
+  for (const auto& c : components) {
+    seen_.push_back(c->life());
+    seenRaw_.push_back(c->life().get());
+    if (c.get() == this) continue;
+    if (auto* b = dynamic_cast<UIBehaviour*>(c.get())) uiBehaviours_.push_back(b);
+  }
+  return uiBehaviours_;
 }
 
 std::array<Vector3, 4> RectTransform::localCorners() const {

@@ -10,10 +10,14 @@
 #pragma once
 
 #include <array>
+#include <memory>
+#include <vector>
 
 #include "engine/core/transform.h"
 
 namespace engine::ui {
+
+class UIBehaviour;
 
 class RectTransform : public Transform {
  public:
@@ -68,6 +72,11 @@ class RectTransform : public Transform {
   /// calls it for every visited rect once a frame.
   void Sync();
 
+  /// The UI components of this object (enabled or not), in component order.
+  /// Kept between frames and checked against the object's components, so the
+  /// per-frame walk does not cast every component again.
+  const std::vector<UIBehaviour*>& uiBehaviours() const;
+
  protected:
   void OnTransformChanged() override;
 
@@ -85,6 +94,13 @@ class RectTransform : public Transform {
   Vector2 size_{100, 100};       // cached: follows sizeDelta, anchors and the parent's size
   Vector3 appliedLocal_{};       // the local position last written from the anchored position
   const Transform* lastParent_ = nullptr;
+  mutable const Transform* castParent_ = nullptr;  // the parent parentRect_ was worked out for
+  mutable RectTransform* parentRect_ = nullptr;
+  // The components uiBehaviours_ was worked out for: a weak handle keeps each
+  // one's life record allocated, so a match means the very same component.
+  mutable std::vector<std::weak_ptr<Life>> seen_;
+  mutable std::vector<const Life*> seenRaw_;
+  mutable std::vector<UIBehaviour*> uiBehaviours_;
   bool applying_ = false;
   bool synced_ = false;
 };

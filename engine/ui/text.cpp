@@ -59,9 +59,27 @@ float Text::MeasuredHeight(TextRasterizer& r, int sizePx, int wrapPx, int lines,
   return (lines - 1) * m.skip * lineSpacing + m.height;
 }
 
+Text::Key Text::KeyFor(int wrapPx, float pxPerUnit, float rectHeight) const {
+  Key k;
+  k.text = text_;
+  k.language = effectiveLanguage();
+  k.fontSize = fontSize;
+  k.wrapPx = wrapPx;
+  k.align = static_cast<int>(alignment);
+  k.bold = bold;
+  k.bestFit = resizeTextForBestFit;
+  k.pxPerUnit = pxPerUnit;
+  k.rectHeight = resizeTextForBestFit ? rectHeight : 0;
+  k.lineSpacing = lineSpacing;
+  k.minSize = resizeTextForBestFit ? resizeTextMinSize : 0;
+  k.maxSize = resizeTextForBestFit ? resizeTextMaxSize : 0;
+  return k;
+}
+
 float Text::preferredWidth() const {
-  std::string key = text_ + '\x1f' + std::to_string(fontSize) + (bold ? "b" : "") + effectiveLanguage();
-  if (key != widthKey_) {
+  Key key = KeyFor(0, 1, 0);
+  if (!widthKnown_ || !(key == widthKey_)) {
+    widthKnown_ = true;
     TextStyle style;
     style.sizePx = ClampPx(static_cast<float>(fontSize));
     style.bold = bold;
@@ -75,9 +93,9 @@ float Text::preferredWidth() const {
 float Text::preferredHeight() const {
   RectTransform* rt = rectTransform();
   int wrap = horizontalOverflow == HorizontalWrapMode::Wrap && rt ? std::max(1, static_cast<int>(rt->size().x)) : 0;
-  std::string key = text_ + '\x1f' + std::to_string(fontSize) + (bold ? "b" : "") + effectiveLanguage() + "|" +
-                    std::to_string(wrap) + "|" + std::to_string(lineSpacing);
-  if (key != heightKey_) {
+  Key key = KeyFor(wrap, 1, 0);
+  if (!heightKnown_ || !(key == heightKey_)) {
+    heightKnown_ = true;
     TextStyle style;
     style.sizePx = ClampPx(static_cast<float>(fontSize));
     style.bold = bold;
@@ -125,14 +143,10 @@ void Text::Draw(UIDrawContext& context) {
   TextRasterizer* raster = context.render().text();
   if (!raster) return;
   int wrapPx = horizontalOverflow == HorizontalWrapMode::Wrap ? std::max(1, static_cast<int>(std::floor(r.width * ppu + 0.01f))) : 0;
-  std::string lang = effectiveLanguage();
-  std::string key = text_ + '\x1f' + std::to_string(fontSize) + (bold ? "b" : "") + lang + "|" + std::to_string(wrapPx) +
-                    "|" + std::to_string(static_cast<int>(alignment)) + "|" + std::to_string(ppu) +
-                    (resizeTextForBestFit ? "|fit" + std::to_string(r.height) + "," + std::to_string(resizeTextMinSize) +
-                                                "," + std::to_string(resizeTextMaxSize) + "," + std::to_string(lineSpacing)
-                                          : "");
-  if (key != drawnKey_) {
-    drawnKey_ = key;
+  Key key = KeyFor(wrapPx, ppu, r.height);
+  if (!(key == drawnKey_)) {
+    drawnKey_ = std::move(key);
+    const std::string& lang = drawnKey_.language;
     int units = resizeTextForBestFit ? BestFitSize(*raster, ppu, wrapPx, r.height * ppu) : fontSize;
     drawnFontSize_ = units;
     TextStyle style;

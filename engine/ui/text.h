@@ -62,6 +62,9 @@ class Text : public Graphic, public ILayoutElement {
   /// The font size the last draw used (smaller than fontSize after best fit).
   int drawnFontSize() const { return drawnFontSize_; }
   void Draw(UIDrawContext& context) override;
+  bool DrawsOutsideRect() const override {
+    return horizontalOverflow == HorizontalWrapMode::Overflow || verticalOverflow == VerticalWrapMode::Overflow;
+  }
 
   /// The rasteriser texts use: the render system's, or one of the UI's own when
   /// nothing draws (logic tests still measure texts).
@@ -77,13 +80,31 @@ class Text : public Graphic, public ILayoutElement {
   int BestFitSize(TextRasterizer& r, float pxPerUnit, int wrapPx, float rectHeightPx) const;
   float MeasuredHeight(TextRasterizer& r, int sizePx, int wrapPx, int lines, int height) const;
 
+  // What a rendering or a measurement depended on: redone only when it changes.
+  struct Key {
+    std::string text;
+    std::string language;
+    int fontSize = 0;
+    int wrapPx = 0;
+    int align = 0;
+    bool bold = false;
+    bool bestFit = false;
+    float pxPerUnit = 0;
+    float rectHeight = 0;
+    float lineSpacing = 1;
+    int minSize = 0, maxSize = 0;
+    bool operator==(const Key&) const = default;
+  };
+  Key KeyFor(int wrapPx, float pxPerUnit, float rectHeight) const;
+
   std::string text_;
-  std::string drawnKey_;
+  Key drawnKey_;
   std::shared_ptr<Sprite> drawn_;
   int drawnLines_ = 0;
   LineMetrics drawnMetrics_;
   int drawnFontSize_ = 0;
-  mutable std::string widthKey_, heightKey_;
+  mutable Key widthKey_, heightKey_;
+  mutable bool widthKnown_ = false, heightKnown_ = false;
   mutable float width_ = 0, height_ = 0;
 };
 

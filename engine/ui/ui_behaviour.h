@@ -31,6 +31,7 @@ class UIBehaviour : public Component {
     kLayoutSelf = 1u << 6,    // sizes its own rect (ContentSizeFitter)
     kLayoutElement = 1u << 7, // reports min / preferred / flexible sizes
     kCanvasScaler = 1u << 8,
+    kLayoutOverride = 1u << 9,  // a LayoutElement: sizes set by hand, may ignore layout
   };
 
   /// The object's RectTransform; nullptr (logged once) on an object made with a plain Transform.

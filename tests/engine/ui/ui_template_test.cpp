@@ -8,6 +8,7 @@
 #include "engine/data/template.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/dropdown.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
@@ -139,6 +140,53 @@ TEST_F(UITemplateTest, ACanvasTemplateBuildsAndWorks) {
   auto* fill = canvasObject->transform()->Find("root/gage/Fill")->gameObject()->GetComponent<Image>();
   EXPECT_EQ(fill->type, Image::Type::Filled);
   EXPECT_FLOAT_EQ(fill->fillAmount, 0.25f) << "a filled image shows the value by its fill";
+}
+
+TEST_F(UITemplateTest, DropdownListAndRowsComeFromTemplates) {
+  std::filesystem::create_directories(assets / "ui");
+  std::ofstream(assets / "ui/list.json") << R"({"name": "Template",
+      "rect": {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 1], "sizeDelta": [0, 150]},
+      "components": [{"type": "Image", "color": "#EEEEEE"}],
+      "children": [{"name": "Viewport", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                    "components": [{"type": "RectMask2D"}],
+                    "children": [{"name": "Content",
+                                  "rect": {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 150]},
+                                  "components": [{"type": "VerticalLayoutGroup", "childControlHeight": false,
+                                                  "childForceExpandHeight": false}],
+                                  "children": [{"name": "design-time row", "rect": {}}]}]}]})";
+  std::ofstream(assets / "ui/row.json") << R"({"name": "Item", "rect": {"sizeDelta": [0, 50]},
+      "components": [{"type": "Image"}, {"type": "Toggle", "graphic": "Item Checkmark"}],
+      "children": [{"name": "Item Checkmark", "rect": {"sizeDelta": [20, 20]}, "components": [{"type": "Image"}]},
+                   {"name": "Item Label", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                    "components": [{"type": "Text", "raycastTarget": false}]}]})";
+  GameObject* canvasObject = Load("selector", R"({"name": "Canvas", "rect": {},
+      "components": [{"type": "Canvas"}],
+      "children": [
+        {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
+        {"name": "language", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                                      "anchoredPosition": [100, 400], "sizeDelta": [300, 60]},
+         "components": [{"type": "Image"},
+                        {"type": "Dropdown", "options": ["English", "Español", ""], "value": 1,
+                         "captionText": "language/Label", "template": "ui/list", "itemTemplate": "ui/row"}],
+         "children": [{"name": "Label", "rect": {}, "components": [{"type": "Text", "raycastTarget": false}]}]}]})");
+  ASSERT_NE(canvasObject, nullptr);
+  auto* dropdown = canvasObject->transform()->Find("language")->gameObject()->GetComponent<Dropdown>();
+  ASSERT_NE(dropdown, nullptr);
+  EXPECT_EQ(dropdown->captionText->text(), "Español");
+  std::vector<int> chosen;
+  dropdown->onValueChanged.AddListener([&](int v) { chosen.push_back(v); });
+  StepFrames(1);
+  TapAt(250, 430);
+  Transform* content = dropdown->transform()->Find("Dropdown List/Viewport/Content");
+  ASSERT_NE(content, nullptr) << "the list template was instantiated under the drop-down";
+  ASSERT_EQ(content->childCount(), 4) << "row template, two languages, the empty option; no design-time rows";
+  EXPECT_EQ(content->GetChild(1)->gameObject()->name(), "Item 0: English");
+  auto* label = content->GetChild(1)->Find("Item Label")->gameObject()->GetComponent<Text>();
+  EXPECT_EQ(label->text(), "English");
+  EXPECT_TRUE(content->GetChild(2)->gameObject()->GetComponent<Toggle>()->isOn()) << "the chosen option is ticked";
+  TapAt(250, 375);  // the first row: 400 down to 350
+  EXPECT_EQ(chosen, (std::vector<int>{0}));
+  EXPECT_EQ(dropdown->captionText->text(), "English");
 }
 
 TEST_F(UITemplateTest, UnknownEnumNamesAreReportedAndIgnored) {
