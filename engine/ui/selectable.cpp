@@ -114,6 +114,9 @@ void Selectable::DoStateTransition(SelectionState state, bool instant) {
 }
 
 void Selectable::OnPointerDown(PointerEventData& eventData) {
+  // A press is over the control even when a derived control ignored the enter
+  // that came just before it (enter arrives before the press has a target).
+  isPointerInside_ = true;
   isPointerDown_ = true;
   EvaluateAndTransition();
 }

@@ -238,6 +238,31 @@ TEST_F(ButtonTest, ScriptedTapByNameLandsOnTheRect) {
   EXPECT_EQ(clicks, 1);
 }
 
+// Shows its pressed look only for a finger that pressed something: the enter
+// that comes before the press itself is ignored.
+class FingerButton : public Button {
+ public:
+  void OnPointerEnter(PointerEventData& eventData) override {
+    if (!eventData.pointerPress) return;
+    Button::OnPointerEnter(eventData);
+  }
+};
+
+TEST_F(UITest, APressShowsThePressedLookEvenWhenTheEnterWasIgnored) {
+  Canvas* canvas = MakeCanvas("Canvas");
+  Image* image = MakeImage("btn", canvas->transform(), 100, 100, 200, 100);
+  auto* button = image->gameObject()->AddComponent<FingerButton>();
+  button->colors.fadeDuration = 0;
+  StepFrames(1);
+  PressAt(150, 150);
+  EXPECT_NEAR(image->tintColor().r, button->colors.pressedColor.r, 1e-4f);
+  MoveToAt(600, 600);
+  EXPECT_NEAR(image->tintColor().r, button->colors.normalColor.r, 1e-4f);
+  MoveToAt(150, 150);
+  EXPECT_NEAR(image->tintColor().r, button->colors.pressedColor.r, 1e-4f) << "back on: the press is known now";
+  Release();
+}
+
 // ---- events to components of the app ---------------------------------------
 
 TEST_F(UITest, HandlersGetPressDragAndReleaseInOrder) {
