@@ -38,6 +38,31 @@ void SetUpApp(engine::Runtime& runtime, const AppOptions& options) {
   if (!options.language.empty()) engine::Platform::Device().SetLanguageCode(options.language);
   if (!options.country.empty()) engine::Platform::Device().SetCountryCode(options.country);
   engine::RenderContext::SetDefaultLanguage(engine::Application::systemLanguageCode());
+  SetUpServers(options);
+}
+
+void SetUpServers(const AppOptions& options) {
+  Util::QBProjectAppSettings::RegisterLoader();
+  Util::ServerSettings::CommandLine flags;
+  flags.server = options.server;
+  flags.allowInsecureHttp = options.allowInsecureHttp;
+  flags.testMode = options.testMode;
+  flags.internetTestHost = options.internetTestHost;
+  Util::ServerSettings::SetCommandLine(flags);
+  Util::QBSettingAppInfomation::Reload();
+  const Util::QBProjectAppSettings& settings = Util::QBSettingAppInfomation::Instance();
+  engine::AllowInsecureHttp(settings.allowInsecureHttp);
+  if (settings.allowInsecureHttp) engine::Log::Warning("plain http is allowed to every host");
+  // A refused address would only show up much later, as failed requests.
+  for (const std::string* address : {&settings.patcherServerUrl, &settings.patcherTestServerUrl, &settings.eventLogUrl,
+                                     &settings.pushServerUrl, &settings.moreAppsUrl_googlemarket,
+                                     &settings.moreAppsUrl_amazon}) {
+    if (address->empty()) continue;
+    if (std::string refusal = engine::TransportRefusal(*address); !refusal.empty())
+      engine::Log::Warning(engine::Format("server {0} will be refused: {1}", {engine::RedactUrl(*address), refusal}));
+  }
+  engine::Log::Debug(engine::Format("event log at {0}, internet test host {1}",
+                                    {engine::RedactUrl(settings.eventLogUrl), settings.internetTestHost}));
 }
 
 std::string FirstScene() { return "Start"; }
