@@ -1,0 +1,110 @@
+// The spoken lines as built from art/voices/lines.json: every line of every
+// content in every language, of a word's length, equally loud across the
+// languages, softly edged, and really spoken in each language.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/art_sounds/art_sounds_util.h"
+
+namespace art_sounds {
+namespace {
+
+struct VoiceList {
+  std::vector<std::string> languages;
+  std::string plainLanguage;
+  std::map<std::string, std::vector<std::string>> contents;  // content -> lines in list order
+  double loudness = 0;
+  double peak = 0;
+};
+
+const VoiceList& Voices() {
+  static const VoiceList list = [] {
+    VoiceList v;
+    std::ifstream in(TIDELET_VOICE_LINES);
+    const auto doc = nlohmann::ordered_json::parse(in);
+    for (const auto& [code, _] : doc.at("languages").items()) v.languages.push_back(code);
+    v.plainLanguage = doc.at("plainLanguage").get<std::string>();
+    for (const auto& [content, lines] : doc.at("contents").items())
+      v.contents[content] = lines.get<std::vector<std::string>>();
+    v.loudness = doc.at("speaker").at("loudness").get<double>();
+    v.peak = doc.at("speaker").at("peak").get<double>();
+    return v;
+  }();
+  return list;
+}
+
+std::string Folder(const std::string& content) { return "gamescenes/games/" + content + "/sounds/"; }
+
+TEST(VoiceLines, TheListCoversEveryContentLanguage) {
+  std::vector<std::string> languages = Voices().languages;
+  std::ranges::sort(languages);
+  EXPECT_EQ(languages, (std::vector<std::string>{"en", "es", "ja", "ko", "pt", "ru", "zh"}));
+  EXPECT_EQ(Voices().plainLanguage, "en");
+}
+
+TEST(VoiceLines, EveryLineIsAWordLongEquallyLoudAndSoftlyEdged) {
+  for (const auto& [content, lines] : Voices().contents) {
+    for (const std::string& line : lines) {
+      for (const std::string& code : Voices().languages) {
+        const std::string resource = Folder(content) + "res-" + code + "/" + line;
+        SCOPED_TRACE(resource);
+        auto clip = Built(resource);
+        ASSERT_TRUE(clip);
+        EXPECT_GE(clip->length(), 0.3);
+        EXPECT_LE(clip->length(), 1.5);
+        EXPECT_LE(PeakDb(*clip), Voices().peak + 0.1);
+        // At the target unless the peak ceiling held it back a little.
+        EXPECT_NEAR(GatedLoudnessDb(*clip), Voices().loudness, 1.0);
+        ExpectSoftEdges(*clip);
+      }
+    }
+  }
+}
+
+TEST(VoiceLines, ThePlainClipIsTheEnglishOne) {
+  for (const auto& [content, lines] : Voices().contents) {
+    for (const std::string& line : lines) {
+      SCOPED_TRACE(content + "/" + line);
+      auto plain = Built(Folder(content) + line);
+      auto english = Built(Folder(content) + "res-" + Voices().plainLanguage + "/" + line);
+      ASSERT_TRUE(plain && english);
+      EXPECT_TRUE(std::ranges::equal(plain->pcm(), english->pcm()));
+    }
+  }
+}
+
+// A language whose voice were missing or wrongly named would come out as the
+// same sound as another; each language says each word its own way.
+TEST(VoiceLines, NoTwoLanguagesSoundTheSame) {
+  for (const auto& [content, lines] : Voices().contents) {
+    for (const std::string& line : lines) {
+      std::vector<std::shared_ptr<engine::AudioClip>> clips;
+      for (const std::string& code : Voices().languages) clips.push_back(Built(Folder(content) + "res-" + code + "/" + line));
+      for (size_t a = 0; a < clips.size(); ++a) {
+        for (size_t b = a + 1; b < clips.size(); ++b) {
+          ASSERT_TRUE(clips[a] && clips[b]);
+          EXPECT_FALSE(std::ranges::equal(clips[a]->pcm(), clips[b]->pcm()))
+              << content << "/" << line << ": " << Voices().languages[a] << " and " << Voices().languages[b];
+        }
+      }
+    }
+  }
+}
+
+TEST(VoiceLines, TheMusicIsQuieterThanTheVoices) {
+  for (const auto& [content, lines] : Voices().contents) {
+    SCOPED_TRACE(content);
+    auto music = Built(Folder(content) + "bgm");
+    ASSERT_TRUE(music);
+    EXPECT_LE(GatedLoudnessDb(*music), Voices().loudness - 3);
+  }
+}
+
+}  // namespace
+}  // namespace art_sounds
