@@ -393,13 +393,13 @@ engine::Routine QBLogSender::SendEventLog(std::vector<QBEventLog> eventLogList) 
 void QBLogSender::SetUserData() {
   SenderState& s = S();
   UserData& u = s.user;
-  const PlatformFacts facts = s.platformFacts ? s.platformFacts() : DesktopFacts();
   const engine::RuntimePlatform platform = engine::Application::platform();
   u.cms_id = QBSettingAppInfomation::GetAppId();
   u.lang = engine::Application::systemLanguageCode();
   u.country = Lower(engine::Application::systemCountryCode());
   u.timezone = UtcOffsetSeconds(Clock::Now());
   u.os = PlatformName(platform);
+  const PlatformFacts facts = s.platformFacts ? s.platformFacts() : DesktopFacts();
   u.os_ver = facts.osVersion;
   u.id = facts.deviceId;
   u.device = facts.deviceModel;

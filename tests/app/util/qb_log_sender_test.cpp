@@ -483,6 +483,16 @@ TEST_F(SenderTest, ACollectorThatDoesNotAnswerInTimeCountsAsFailed) {
   EXPECT_TRUE(log().Contains("timed out"));
 }
 
+TEST_F(SenderTest, TheDesktopsIdentifierIsMadeOnceAndKeptAcrossRuns) {
+  QBLogSender::SetPlatformFacts(nullptr);
+  QBLogSender::SetUserData();
+  const std::string id = QBLogSender::userData().id;
+  EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{32}"))) << id;
+  engine::ClassState::ResetAll();  // the next run: only what was stored is left
+  QBLogSender::SetUserData();
+  EXPECT_EQ(QBLogSender::userData().id, id);
+}
+
 TEST_F(SenderTest, DataKeysNamedEventOrTimeAreLeftOut) {
   QBLogSender::SetUserData();
   const std::string body = QBLogSender::BuildPostBody(
