@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/dev/qb_base_interactive.h"
+#include "app/dev/qb_scene_controller.h"
 #include "app/util/global_routine_runner.h"
 #include "engine/core/class_state.h"
 #include "engine/core/game_object.h"
@@ -55,6 +56,9 @@ void QBBaseFramework::Awake() {
   const float h = static_cast<float>(engine::Screen::height());
   screenBoundMin = {w * 0.1f, h * 0.1f, 0};
   screenBoundMax = {w * 0.95f, h * 0.95f, 0};
+
+  // Every scene with a controller has the scene controller: its loads, back key and release.
+  QBSceneController::Instance();
 }
 
 void QBBaseFramework::Update() {
