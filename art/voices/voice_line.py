@@ -113,6 +113,7 @@ def main(argv):
     sox = shutil.which("sox") or fail("sox is not installed")
     with tempfile.TemporaryDirectory() as tmp:
         spoken = os.path.join(tmp, "spoken.wav")
+        trimmed = os.path.join(tmp, "trimmed.wav")
         shaped = os.path.join(tmp, "shaped.raw")
         result = os.path.join(tmp, "result.wav")
         # The text goes in on standard input: it is never read as an option.
@@ -120,7 +121,6 @@ def main(argv):
             stdin=text.encode("utf-8"))
         fade_in, fade_out = speaker["fade"]
         lead, tail = speaker["pad"]
-        trimmed = os.path.join(tmp, "trimmed.wav")
         run([sox, spoken, "-b", "32", "-e", "signed-integer", "-c", "1", trimmed,
              "silence", "1", "0.002", "-50d", "reverse", "silence", "1", "0.002", "-50d", "reverse"])
         # A second run: the fade needs the trimmed length.
