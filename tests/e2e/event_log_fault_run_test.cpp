@@ -85,9 +85,9 @@ class EventLogFaultRun : public engine::testing::EngineTest {
     server.reset();
   }
 
-  void SetFault(const std::string& spec) {
+  void SetFault(const std::string& fault) {
     std::string error;
-    ASSERT_TRUE(server->faults().Apply("/q.php=" + spec, error)) << error;
+    ASSERT_TRUE(server->faults().Apply("/q.php=" + fault, error)) << error;
   }
 
   // Makes `count` events at once and runs until every send has ended.

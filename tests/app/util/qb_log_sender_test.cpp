@@ -1,6 +1,6 @@
 // The event-log sender against the bundled content server, run as a child
 // process: what the collector receives byte for byte, the failed-event file
-// and its resending, muting, and the failures the Part leaves open (a file
+// and its resending, muting, and the failures that must not lose events (a file
 // that does not parse, two failed posts at once, a send stopped on the way).
 #include "app/util/qb_log_sender.h"
 
