@@ -216,6 +216,12 @@ void Input::BeginFrame() {
   }
 }
 
+namespace {
+bool (*modalCheck)() = nullptr;
+}
+bool Input::blockedByModal() { return modalCheck && modalCheck(); }
+void Input::SetModalCheck(bool (*check)()) { modalCheck = check; }
+
 int Input::touchCount() { return static_cast<int>(I().touches.size()); }
 Touch Input::GetTouch(int index) {
   const auto& t = I().touches;

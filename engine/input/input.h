@@ -46,6 +46,12 @@ class Input {
   static bool GetBackKey();
   static bool GetBackKeyUp();
 
+  /// True while something modal above the scene (a dialog) takes the input:
+  /// scene code, the UI and touch reading leave this frame's input alone then.
+  static bool blockedByModal();
+  /// Installed by whatever draws modal dialogs.
+  static void SetModalCheck(bool (*check)());
+
   // ---- feeding ----------------------------------------------------------
   /// A pointer event in window pixels from the top-left. A mouse event moves
   /// the mouse (button 0); any other is a finger.

@@ -1,5 +1,7 @@
 #include "engine/platform/platform.h"
 
+#include "engine/input/input.h"
+
 #include "engine/core/application.h"
 #include "engine/core/class_state.h"
 #include "engine/core/engine.h"
@@ -179,6 +181,7 @@ void Platform::InstallDesktop(Engine& engine, DesktopPlatformOptions options) {
   s.launchLinks = std::move(links);
   s.installed = true;
   EnsureSystem(engine);
+  Input::SetModalCheck(&Dialogs::BlocksInput);
   static const char* const kModes[] = {"grant", "deny", "ask"};
   Log::Debug(std::string("platform: desktop services, locale ") + Application::systemLanguageCode() + "_" +
              Application::systemCountryCode() + ", permissions " + kModes[static_cast<int>(mode)]);
@@ -198,6 +201,7 @@ FakePlatform Platform::InstallForTests(Engine* engine) {
   s.fakes.remoteConfig = Make<FakeRemoteConfig>(s.remoteConfig);
   s.fakes.launchLinks = Make<FakeLaunchLinks>(s.launchLinks);
   s.installed = true;
+  Input::SetModalCheck(&Dialogs::BlocksInput);
   if (engine) EnsureSystem(*engine);
   return s.fakes;
 }
@@ -206,6 +210,7 @@ FakePlatform Platform::Fakes() { return S().fakes; }
 
 void Platform::Reset() {
   PlatformState& s = S();
+  Input::SetModalCheck(nullptr);
   DetachRenderer();
   s.queue.Clear();
   s.dialogs.reset();

@@ -24,6 +24,7 @@
 #include "engine/render/scene/render_context.h"
 #include "engine/render/scene/render_system.h"
 #include "engine/render/scene/renderer_2d.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -162,6 +163,7 @@ bool Runtime::Start(std::string* error) {
   RegisterAudioComponents();
   RegisterAnimComponents();
   RegisterPhysicsComponents();
+  ui::RegisterUIComponents();
 
   engine_ = std::make_unique<Engine>(EngineOptions{options_.headless, 1.0 / 60.0});
 
@@ -199,6 +201,7 @@ bool Runtime::Start(std::string* error) {
   AudioSystem::Install(*engine_, options_.headless);
   Animation::Install(*engine_);
   render_ = RenderSystem::Install(*engine_, std::move(renderDevice));
+  ui::UI::Install(*engine_);
   DesktopPlatformOptions platform;
   platform.launchUrl = options_.launchUrl;
   Platform::InstallDesktop(*engine_, platform);

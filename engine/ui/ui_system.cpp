@@ -61,7 +61,9 @@ void UISystem::Prepare() { frame_.Build(); }
 
 void UISystem::Input() {
   Prepare();
-  if (EventSystem* es = EventSystem::current(); es && es->isActiveAndEnabled()) {
+  if (Input::blockedByModal()) {
+    input_.ReleaseAll();  // a dialog above everything has the pointer now
+  } else if (EventSystem* es = EventSystem::current(); es && es->isActiveAndEnabled()) {
     input_.Process(frame_, *es);
   } else {
     input_.ReleaseAll();
