@@ -210,38 +210,20 @@ void World::RunStarts() {
   --iterating_;
 }
 
-void World::RunUpdates() {
+void World::RunHook(uint8_t flag, void (Component::*hook)()) {
   ++iterating_;
-  const size_t n = behaviours_.size();
+  const size_t n = behaviours_.size();  // components added by a hook wait for the next pass
   for (size_t i = 0; i < n; ++i) {
-    if (!(hookFlags_[i] & kUpdate)) continue;
+    if (!(hookFlags_[i] & flag)) continue;
     Component* c = behaviours_[i];
-    if (c && c->started_ && c->enabled_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_) c->Update();
+    if (c && c->started_ && c->enabled_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_) (c->*hook)();
   }
   --iterating_;
 }
 
-void World::RunFixedUpdates() {
-  ++iterating_;
-  const size_t n = behaviours_.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (!(hookFlags_[i] & kFixedUpdate)) continue;
-    Component* c = behaviours_[i];
-    if (c && c->started_ && c->enabled_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_) c->FixedUpdate();
-  }
-  --iterating_;
-}
-
-void World::RunLateUpdates() {
-  ++iterating_;
-  const size_t n = behaviours_.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (!(hookFlags_[i] & kLateUpdate)) continue;
-    Component* c = behaviours_[i];
-    if (c && c->started_ && c->enabled_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_) c->LateUpdate();
-  }
-  --iterating_;
-}
+void World::RunUpdates() { RunHook(kUpdate, &Component::Update); }
+void World::RunFixedUpdates() { RunHook(kFixedUpdate, &Component::FixedUpdate); }
+void World::RunLateUpdates() { RunHook(kLateUpdate, &Component::LateUpdate); }
 
 void World::ForEachActive(const std::function<void(Component&)>& fn) {
   ++iterating_;

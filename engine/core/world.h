@@ -72,6 +72,8 @@ class World {
   void CallEnable(Component* c);
   void CompactBehaviours();
   void ForgetBehaviour(Component* c);
+  /// Calls one per-frame hook on every started, enabled, active component whose class overrides it.
+  void RunHook(uint8_t flag, void (Component::*hook)());
 
   friend class Transform;
   void AddRoot(Transform* t);
