@@ -29,6 +29,9 @@ usage: tidelet-play [options]
   --test-mode           fetch the version record from the test server
   --internet-test-host NAME
                         the host name looked up to tell whether there is a network
+  --editor              development-machine application services: test mode on,
+                        every permission granted, no reminders
+  --launch-url URL      start as if opened by this link
   --help                this text
 )";
 }
@@ -101,6 +104,10 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
       out.testMode = true;
     } else if (a == "--internet-test-host") {
       if (!value(out.internetTestHost)) return false;
+    } else if (a == "--editor") {
+      out.editor = true;
+    } else if (a == "--launch-url") {
+      if (!value(out.launchUrl)) return false;
     } else {
       error = "unknown option " + a + " (see --help)";
       return false;

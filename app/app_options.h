@@ -31,6 +31,11 @@ struct AppOptions {
   bool testMode = false;
   /// The host name of the internet test ("" = the record's, or the --server host).
   std::string internetTestHost;
+  /// The development-machine stub of the application services (fixed answers:
+  /// test mode on, every permission granted, storage always enough).
+  bool editor = false;
+  /// The URL the app is started with, as a link would start it on a phone.
+  std::string launchUrl;
   bool help = false;
 };
 
