@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/util/local_push.h"
+#include "app/util/qb_native_popup_controller.h"
 #include "app/util/qb_project_app_settings.h"
 #include "app/util/qb_setting_app_infomation.h"
 #include "app/util/server_settings.h"
@@ -75,12 +76,10 @@ void QBDesktopApplication::PermissionCheck(QBPermissionDefine permissionDefine, 
     RequestAndReport(*permission, std::move(result));
     return;
   }
+  // One OK button: the explanation is read, then the question is asked.
   const std::string p = *permission;
-  engine::Platform::Dialogs().ShowAlert(kExplanationTitle, explanation, {engine::Localization::Get("alert_button_ok")},
-                                        [p, result = std::move(result)](int) {
-                                          engine::Log::Debug("OK");
-                                          RequestAndReport(p, result);
-                                        });
+  QBNativePopupController::ShowPopupCustom(kExplanationTitle, explanation, std::nullopt, std::nullopt,
+                                           [p, result = std::move(result)] { RequestAndReport(p, result); });
 }
 
 bool QBDesktopApplication::IsPermission(QBPermissionDefine permissionDefine) {
@@ -114,7 +113,7 @@ void QBDesktopApplication::AddLocalPush(int id, const std::string& date, const s
 
 bool QBDesktopApplication::IsTestMode() {
   if (!IsTestModeNonMessage()) return false;
-  engine::Platform::Dialogs().ShowToast(kTestModeToast, false);
+  QBNativePopupController::ShowToast(kTestModeToast, false);
   return true;
 }
 

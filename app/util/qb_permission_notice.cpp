@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/dev/qb_scene_controller.h"
 #include "app/util/qb_native_manager.h"
 #include "app/util/qb_project_app_settings.h"
 #include "app/util/qb_resource_loader.h"
@@ -9,7 +10,6 @@
 #include "engine/core/class_state.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/scene_manager.h"
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
 #include "engine/data/component_registry.h"
@@ -197,7 +197,7 @@ void QBPermissionNotice::LoadingMainScene() {
     MainSceneLoader()();
     return;
   }
-  engine::SceneManager::LoadScene("MainScene");
+  Dev::QBSceneController::LoadingMainScene();
 }
 
 void QBPermissionNotice::SetMainSceneLoader(std::function<void()> loader) { MainSceneLoader() = std::move(loader); }

@@ -77,11 +77,11 @@ class QBPermissionNotice : public engine::Component {
 
   /// Registers the component type with the template reader (idempotent).
   static void Register();
-  /// Opens the main menu: what SetMainSceneLoader installed, else the scene
-  /// "MainScene" is loaded directly.
+  /// Opens the main menu: QBSceneController::LoadingMainScene(), or what
+  /// SetMainSceneLoader installed.
   static void LoadingMainScene();
-  /// The scene controller's LoadingMainScene, once it exists. Reset with the
-  /// class-wide state.
+  /// Replaces how the main menu is opened (tests); an empty function restores
+  /// the scene controller. Reset with the class-wide state.
   static void SetMainSceneLoader(std::function<void()> loader);
 
  private:
