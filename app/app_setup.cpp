@@ -1,5 +1,7 @@
 #include "app/app_setup.h"
 
+#include "app/app_components.h"
+
 #include <cstdlib>
 #include <sstream>
 
@@ -34,6 +36,7 @@ std::vector<std::string> DefaultAssetRoots() {
 }
 
 void SetUpApp(engine::Runtime& runtime, const AppOptions& options) {
+  RegisterAppComponents();
   // The command line overrides the locale's facts.
   if (!options.language.empty()) engine::Platform::Device().SetLanguageCode(options.language);
   if (!options.country.empty()) engine::Platform::Device().SetCountryCode(options.country);

@@ -1,0 +1,17 @@
+#include "app/app_components.h"
+
+#include "app/dev/effect_spawn_controller.h"
+#include "app/dev/qb_base_interactive.h"
+#include "app/dev/tidelet_base_framework.h"
+#include "app/util/sound_list.h"
+
+namespace Quorbel {
+
+void RegisterAppComponents() {
+  Util::SoundList::RegisterLoader();
+  Dev::TideletBaseFramework::RegisterComponent();
+  Dev::QBBaseInteractive::RegisterComponent();
+  Dev::EffectSpawnController::RegisterComponent();
+}
+
+}  // namespace Quorbel
