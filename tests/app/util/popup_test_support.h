@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -33,8 +35,10 @@ namespace Quorbel::Util::testing {
 
 class PopupTest : public engine::testing::EngineTest {
  protected:
-  void SetUpEngine(bool draw) {
+  /// With `draw`, the UI is drawn into an offscreen window of that size.
+  void SetUpEngine(bool draw, int width = 1560, int height = 720) {
     engine::Screen::Reset();
+    engine::Screen::SetSize(width, height);
     engine::Resources::SetRoots(DefaultAssetRoots());
     engine::InstallDataLoaders();
     engine::RegisterRenderComponents();
@@ -48,6 +52,8 @@ class PopupTest : public engine::testing::EngineTest {
       setenv("SDL_VIDEODRIVER", "offscreen", 1);
       engine::DeviceOptions options;
       options.headless = true;
+      options.width = width;
+      options.height = height;
       std::string error;
       auto device = engine::RenderDevice::Create(options, &error);
       ASSERT_TRUE(device) << error;
@@ -79,6 +85,38 @@ class PopupTest : public engine::testing::EngineTest {
     engine::Vector2 at;
     ASSERT_TRUE(engine::ui::RectTransformUtility::CentreInWindow(rect, at)) << object->name();
     harness.Tap(at.x, at.y);
+  }
+
+  /// What the screen shows now.
+  engine::Image Capture() {
+    engine::Image image;
+    EXPECT_TRUE(render && render->Capture(image));
+    return image;
+  }
+
+  /// A UI object's rect in window pixels (origin top-left).
+  static engine::Rect WindowRect(engine::GameObject* object) {
+    auto* rect = dynamic_cast<engine::ui::RectTransform*>(object->transform());
+    engine::ui::Canvas::ForceUpdateCanvases();
+    auto corners = rect->worldCorners();
+    engine::Vector2 a = engine::ui::RectTransformUtility::WorldToScreenPoint(rect, corners[0]);
+    engine::Vector2 b = engine::ui::RectTransformUtility::WorldToScreenPoint(rect, corners[2]);
+    const float h = static_cast<float>(engine::Screen::height());
+    return {std::min(a.x, b.x), h - std::max(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+  }
+
+  /// Mean colour of a window-pixel rectangle.
+  static engine::Color MeanColor(const engine::Image& image, engine::Rect r) {
+    double sum[3] = {0, 0, 0};
+    long n = 0;
+    for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(image.height, static_cast<int>(r.yMax())); ++y)
+      for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(image.width, static_cast<int>(r.xMax())); ++x, ++n) {
+        engine::Rgba8 p = image.Pixel(x, y);
+        sum[0] += p.r, sum[1] += p.g, sum[2] += p.b;
+      }
+    if (n == 0) return {};
+    return {static_cast<float>(sum[0] / n / 255), static_cast<float>(sum[1] / n / 255),
+            static_cast<float>(sum[2] / n / 255), 1};
   }
 
   /// Writes a picture for a person to look at when ENGINE_RENDER_TEST_OUTPUT names a folder.
