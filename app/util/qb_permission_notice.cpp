@@ -1,5 +1,6 @@
 #include "app/util/qb_permission_notice.h"
 
+#include <bit>
 #include <utility>
 
 #include "app/dev/qb_scene_controller.h"
@@ -131,6 +132,9 @@ void QBPermissionNotice::Awake() {
   nPermissionCount = 0;
   SettingPermission(optionalList.get(), nOptional);
 
+  engine::Log::Info(engine::Format("permission notice shown: {0} required, {1} optional",
+                                   {std::to_string(std::popcount(static_cast<unsigned>(nRequire))),
+                                    std::to_string(std::popcount(static_cast<unsigned>(nOptional)))}));
   if (noticeImage) noticeImage->SetActive(true);
   if (noticeText) noticeText->gameObject()->SetActive(false);
   if (engine::GameObject* events = FindInNotice(kEventSystemName)) {
