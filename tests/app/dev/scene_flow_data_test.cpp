@@ -1,0 +1,123 @@
+// The scene flow's shipped data, read from the app's real asset folders: the
+// scenes and the loading screen build without a complaint, the loading screen
+// moves, and the placeholder menu opens every content.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/app_setup.h"
+#include "app/dev/qb_activity_loader.h"
+#include "app/dev/qb_scene_controller.h"
+#include "app/util/qb_list_data_manager.h"
+#include "engine/anim/animation_system.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
+#include "engine/data/resources.h"
+#include "engine/data/template.h"
+#include "engine/ui/button.h"
+#include "tests/app/dev/scene_flow_fixture.h"
+
+namespace Quorbel::Dev {
+namespace {
+
+class ShippedDataTest : public testing::SceneFlowTest {
+ protected:
+  void SetUp() override {
+    SceneFlowTest::SetUp();
+    engine::SceneManager::Reset();  // the scene files, not the fixture's code-built scenes
+    engine::Resources::SetRoots(DefaultAssetRoots());
+    engine::InstallDataLoaders();
+    engine::RegisterAnimComponents();
+    engine::Animation::Install(engine());
+    sink = engine::Log::AddSink([this](engine::LogLevel level, const std::string& line) {
+      if (level >= engine::LogLevel::Warning) problems.push_back(line);
+    });
+  }
+  void TearDown() override {
+    engine::Log::RemoveSink(sink);
+    SceneFlowTest::TearDown();
+  }
+
+  int sink = 0;
+  std::vector<std::string> problems;
+};
+
+class SceneFileTest : public ShippedDataTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SceneFileTest, BuildsWithoutAComplaintAndHasTheUICamera) {
+  OpenScene(GetParam());
+  EXPECT_TRUE(engine::GameObject::Find("UICamera")) << "the loading screen and the overlays draw through it";
+  EXPECT_TRUE(engine::GameObject::Find("EventSystem"));
+  ASSERT_NE(Controller(), nullptr);
+  EXPECT_TRUE(Controller()->loadingObj);
+  EXPECT_EQ(problems, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SceneFileTest,
+                         ::testing::Values("MainScene", "VideoZone", "VideoScene", "MoreAppsScene",
+                                           "ScreenSizePreview"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST_F(ShippedDataTest, TheActivitySceneWithoutItsContentShowsTheStandIn) {
+  Util::QBListDataManager::activityName = "games";
+  Util::QBListDataManager::contentsName = "nosuchgame";
+  OpenScene("Activity");
+  EXPECT_TRUE(engine::GameObject::Find("FallbackUI/btn_home"));
+  for (const std::string& line : problems) ADD_FAILURE() << line;
+}
+
+TEST_F(ShippedDataTest, EveryContentHasItsBackgroundColour) {
+  for (const char* contents : {"bread", "bubbletap", "cardflip", "coloring", "musictap", "running"}) {
+    log().Clear();
+    Util::QBListDataManager::contentsName = contents;
+    OpenScene("Activity");
+    EXPECT_TRUE(log().Contains("change camera color form code obj : #")) << contents;
+    EXPECT_FALSE(log().Contains("can't find color code obj")) << contents;
+  }
+}
+
+TEST_F(ShippedDataTest, TheLoadingScreenMoves) {
+  OpenScene("MainScene");
+  engine::GameObject* loading = Controller()->loadingObj.get();
+  ASSERT_NE(loading, nullptr);
+  loading->SetActive(true);
+  StepFrames(1);
+  auto pose = [loading] {
+    for (const char* f : {"f1", "f2", "f3"})
+      if (loading->transform()->Find(std::string("Mascot/") + f)->gameObject()->activeSelf()) return std::string(f);
+    return std::string("none");
+  };
+  auto bubbleY = [loading] { return loading->transform()->Find("Bubbles/b1")->localPosition().y; };
+
+  std::set<std::string> poses;
+  const float y0 = bubbleY();
+  for (int i = 0; i < 60; ++i) {
+    poses.insert(pose());
+    StepFrames(1);
+  }
+  EXPECT_EQ(poses, (std::set<std::string>{"f1", "f2", "f3"})) << "the mascot goes through its three poses in a second";
+  EXPECT_GT(bubbleY(), y0 + 50) << "the bubbles rise";
+  EXPECT_EQ(problems, std::vector<std::string>{});
+}
+
+TEST_F(ShippedDataTest, ThePlaceholderMenuOpensEveryContentAndTheVideoZone) {
+  OpenScene("MainScene");
+  for (const char* contents : {"bread", "bubbletap", "cardflip", "coloring", "musictap", "running"}) {
+    engine::GameObject* button = engine::GameObject::Find(contents);
+    ASSERT_NE(button, nullptr) << contents;
+    auto* link = button->GetComponent<QBSceneLinkButton>();
+    ASSERT_NE(link, nullptr) << contents;
+    EXPECT_EQ(link->action, "game");
+    EXPECT_EQ(link->contents, contents);
+  }
+  engine::GameObject* video = engine::GameObject::Find("video");
+  ASSERT_NE(video, nullptr);
+  video->GetComponent<engine::ui::Button>()->Press();
+  EXPECT_TRUE(RunUntil([this] { return ActiveScene() == "VideoZone"; }));
+}
+
+}  // namespace
+}  // namespace Quorbel::Dev
