@@ -31,7 +31,7 @@ int Digits(std::string_view text, size_t at, size_t count) {
 
 std::string LocalPush::FormatDate(Clock::TimePoint when) {
   const std::tm tm = LocalTm(when);
-  char text[32];
+  char text[64];
   std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                 tm.tm_hour, tm.tm_min, tm.tm_sec);
   return text;
@@ -58,7 +58,7 @@ std::string LocalPush::ReminderDate(Clock::TimePoint today, int days) {
   tm.tm_sec = 0;
   tm.tm_isdst = -1;
   std::mktime(&tm);
-  char text[16];
+  char text[40];
   std::snprintf(text, sizeof text, "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
   return std::string(text) + kReminderTime;
 }

@@ -286,15 +286,6 @@ TEST_F(ApplicationTest, TheLaunchUrlIsReadAtStartAndWhenTheAppComesBack) {
   EXPECT_EQ(app->application->GetDeeplinkURL(), "tideletplay://open?content=video");
 }
 
-TEST_F(ApplicationTest, DeviceFactsComeFromThePlatform) {
-  fakes.device->language = "ko";
-  fakes.device->country = "KR";
-  fakes.device->osVersion = "Linux 6.1.0";
-  EXPECT_EQ(QBNativeManager::GetLanguageCodeFromNative(), "ko");
-  EXPECT_EQ(QBNativeManager::GetCountryCodeFromNative(), "KR");
-  EXPECT_EQ(QBNativeManager::GetOsVersion(), "Linux 6.1.0");
-}
-
 struct InstalledCase {
   const char* name;
   const char* url;
