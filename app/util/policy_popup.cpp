@@ -1,5 +1,6 @@
 #include "app/util/policy_popup.h"
 
+#include <string>
 #include <utility>
 
 #include "app/util/qb_popup_manager.h"
@@ -123,6 +124,8 @@ bool PolicyPopup::Setup() {
 void PolicyPopup::OnToggle(bool isOn) {
   PlayTick();
   nCheckCount += isOn ? 1 : -1;
+  engine::Log::Debug(engine::Format("PolicyPopup: {0} of {1} ticked",
+                                    {std::to_string(nCheckCount), std::to_string(nMaxCheckCount)}));
   if (!confirmed) confirmButton->SetInteractable(nCheckCount >= nMaxCheckCount);
   ShowConfirmLook();
 }
@@ -132,6 +135,7 @@ void PolicyPopup::OnConfirm() {
   confirmed = true;
   confirmButton->SetInteractable(false);
   PlayTick();
+  engine::Log::Debug("PolicyPopup: confirmed");
   if (result) result(true);
   engine::PlayerPrefs::SetInt("policy_agree", 1);
   engine::Destroy(gameObject());

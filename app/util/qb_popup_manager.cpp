@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/util/policy_popup.h"
+#include "app/util/policy_preview.h"
 #include "app/util/qb_base_popup.h"
 #include "app/util/qb_list_data_manager.h"
 #include "app/util/qb_resource_loader.h"
@@ -60,6 +61,7 @@ std::vector<QBBasePopup*> QBPopupManager::Popups() {
 void RegisterPopupComponents() {
   engine::ComponentRegistry::Add<QBBasePopup>("QBBasePopup");
   engine::ComponentRegistry::Add<PolicyPopup>("PolicyPopup");
+  engine::ComponentRegistry::Add<PolicyPreview>("PolicyPreview");
 }
 
 }  // namespace Quorbel::Util

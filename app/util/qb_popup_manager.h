@@ -43,8 +43,9 @@ class QBPopupManager : public SceneSingleton<QBPopupManager> {
   inline static std::vector<engine::Ref<QBBasePopup>> lstPopups;
 };
 
-/// Registers the popup components ("QBBasePopup", "PolicyPopup") with the
-/// component registry, so that templates can name them.
+/// Registers the popup components ("QBBasePopup", "PolicyPopup" and the
+/// viewing scene's "PolicyPreview") with the component registry, so that
+/// templates and scene files can name them.
 void RegisterPopupComponents();
 
 }  // namespace Quorbel::Util
