@@ -2,6 +2,7 @@
 
 #include "app/dev/effect_spawn_controller.h"
 #include "app/dev/qb_base_interactive.h"
+#include "app/dev/qb_scene_controller.h"
 #include "app/dev/tidelet_base_framework.h"
 #include "app/util/sound_list.h"
 
@@ -12,6 +13,7 @@ void RegisterAppComponents() {
   Dev::TideletBaseFramework::RegisterComponent();
   Dev::QBBaseInteractive::RegisterComponent();
   Dev::EffectSpawnController::RegisterComponent();
+  Dev::RegisterSceneFlowComponents();
 }
 
 }  // namespace Quorbel

@@ -78,6 +78,7 @@ void QBActivityLoader::Start() {
   if (overlay && fallbackUI) fallbackUI->SetActive(false);
   if (activity) currentActivity = engine::Instantiate(activity, transform());
   if (overlay) currentUI = engine::Instantiate(overlay, transform());
+  if (!currentUI && fallbackUI) fallbackUI->SetActive(true);  // the overlay did not build (logged)
   if (currentActivity) currentFramework = currentActivity->GetComponent<TideletBaseFramework>();
   if (currentActivity && !currentFramework)
     engine::Log::Warning("[Exception] the activity of '" + QBListDataManager::contentsName +

@@ -207,6 +207,19 @@ TEST_F(ActivityLoaderTest, AContentWithoutTemplatesKeepsTheStandInAndSaysWhatIsM
   EXPECT_TRUE(RunUntil([this] { return ActiveScene() == "MainScene"; })) << "the stand-in's home button works";
 }
 
+TEST_F(ActivityLoaderTest, AnOverlayThatDoesNotBuildLeavesTheStandIn) {
+  WriteActivity("bread", 1);
+  WriteAsset("gamescenes/games/bread/prefabs/bread_ui.json",
+             R"({"name": "ui", "rect": {}, "components": [{"type": "NoSuchOverlay"}]})");
+  QBActivityLoader* loader = OpenActivity("bread");
+  ASSERT_NE(loader, nullptr);
+  EXPECT_FALSE(loader->currentUI);
+  EXPECT_TRUE(log().Contains("unknown component type 'NoSuchOverlay'"));
+  ASSERT_TRUE(engine::GameObject::Find("FallbackUI/btn_home"));
+  engine::GameObject::Find("FallbackUI/btn_home")->GetComponent<engine::ui::Button>()->Press();
+  EXPECT_TRUE(RunUntil([this] { return ActiveScene() == "MainScene"; }));
+}
+
 struct ColourCase {
   const char* name;
   const char* contents;
