@@ -87,7 +87,7 @@ PolicyPopup* PolicyPopup::Open(Result callback) {
 void PolicyPopup::SetDocumentOpener(DocumentOpener opener) { Opener() = std::move(opener); }
 
 bool PolicyPopup::Setup() {
-  auto missing = [this](std::string_view what) {
+  auto missing = [](std::string_view what) {
     engine::Log::Error("PolicyPopup: the consent canvas has no " + std::string(what));
     return false;
   };
