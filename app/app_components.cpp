@@ -1,5 +1,6 @@
 #include "app/app_components.h"
 
+#include "app/dev/bread/bread_framework.h"
 #include "app/dev/effect_spawn_controller.h"
 #include "app/dev/qb_base_interactive.h"
 #include "app/dev/qb_scene_controller.h"
@@ -13,6 +14,7 @@ void RegisterAppComponents() {
   Dev::TideletBaseFramework::RegisterComponent();
   Dev::QBBaseInteractive::RegisterComponent();
   Dev::EffectSpawnController::RegisterComponent();
+  Dev::RegisterBreadComponents();
   Dev::RegisterSceneFlowComponents();
 }
 

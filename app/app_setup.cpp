@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "app/util/qb_application.h"
 #include "app/util/qb_project_app_settings.h"
 #include "app/util/qb_setting_app_infomation.h"
 #include "app/util/server_settings.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
+#include "engine/data/localization.h"
 #include "engine/net/transport_policy.h"
 #include "engine/platform/platform.h"
 #include "engine/render/scene/render_context.h"
@@ -41,7 +44,16 @@ void SetUpApp(engine::Runtime& runtime, const AppOptions& options) {
   if (!options.language.empty()) engine::Platform::Device().SetLanguageCode(options.language);
   if (!options.country.empty()) engine::Platform::Device().SetCountryCode(options.country);
   engine::RenderContext::SetDefaultLanguage(engine::Application::systemLanguageCode());
+  engine::Localization::Load();
+  engine::Localization::SetLanguage(engine::Application::systemLanguageCode());
   SetUpServers(options);
+  Util::QBApplication::SetUseEditorApplication(options.editor);
+  // The application services start once the first scene has loaded.
+  static int firstLoad = 0;
+  firstLoad = engine::SceneManager::AddSceneLoadedListener([](const engine::Scene&) {
+    engine::SceneManager::RemoveSceneLoadedListener(firstLoad);
+    Util::QBApplication::InitApplication();
+  });
 }
 
 void SetUpServers(const AppOptions& options) {

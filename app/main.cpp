@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
   runtime.scriptFile = options.script;
   runtime.logLevel = options.logLevel;
   runtime.assetRoots = options.assetRoots;
+  runtime.launchUrl = options.launchUrl;
   for (const std::string& root : Quorbel::DefaultAssetRoots()) runtime.assetRoots.push_back(root);
 
   engine::Runtime app(runtime);
