@@ -5,12 +5,14 @@
 #include "app/dev/qb_base_interactive.h"
 #include "app/dev/qb_scene_controller.h"
 #include "app/dev/tidelet_base_framework.h"
+#include "app/util/qb_popup_manager.h"
 #include "app/util/sound_list.h"
 
 namespace Quorbel {
 
 void RegisterAppComponents() {
   Util::SoundList::RegisterLoader();
+  Util::RegisterPopupComponents();
   Dev::TideletBaseFramework::RegisterComponent();
   Dev::QBBaseInteractive::RegisterComponent();
   Dev::EffectSpawnController::RegisterComponent();
