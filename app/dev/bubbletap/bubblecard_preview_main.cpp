@@ -11,6 +11,7 @@
 #include "app/app_options.h"
 #include "app/app_setup.h"
 #include "app/dev/bubbletap/bubble_tap_framework.h"
+#include "app/dev/cardflip/card_flip_framework.h"
 #include "app/dev/effect_spawn_controller.h"
 #include "app/dev/qb_base_interactive.h"
 #include "app/dev/qb_scene_controller.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   Quorbel::Dev::EffectSpawnController::RegisterComponent();
   Quorbel::Dev::RegisterSceneFlowComponents();
   Quorbel::Dev::RegisterBubbleTapComponents();
+  Quorbel::Dev::RegisterCardFlipComponents();
 
   engine::SceneManager::LoadScene(options.scene.empty() ? std::string("BubblePreview") : options.scene);
   app.Run(options.frames);
