@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/util/qb_desktop_application.h"
+#include "app/util/scene_singleton.h"
 #include "engine/core/class_state.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -21,20 +23,24 @@ std::function<int()>& Source() {
   return source;
 }
 
-// The desktop has no navigation bar. A developer can pretend one through the
-// environment; the offset it asks for comes from half the bar's height.
+// The desktop's application service reports the navigation bar (it has none).
+// It is asked only when it exists: an overlay must not bring the app's
+// services up. A developer can pretend a bar through the environment; the
+// offset it asks for comes from half the bar's height.
 int DesktopSoftNaviHeight() {
   const char* text = std::getenv("TIDELET_SAFE_AREA_OFFSET");
-  if (!text || !*text) return 0;
-  char* end = nullptr;
-  const long offset = std::strtol(text, &end, 10);
-  if (*end != '\0' || offset < 0 || offset > 10000) {
+  if (text && *text) {
+    char* end = nullptr;
+    const long offset = std::strtol(text, &end, 10);
+    if (*end == '\0' && offset >= 0 && offset <= 10000) return static_cast<int>(offset * 2);
     static bool warned = false;
     if (!warned) engine::Log::Warning(std::string("TIDELET_SAFE_AREA_OFFSET is not a pixel count: ") + text);
     warned = true;
-    return 0;
   }
-  return static_cast<int>(offset * 2);
+  static const std::string serviceObject = Util::SingletonObjectName(typeid(Util::QBDesktopApplication));
+  if (engine::GameObject* object = engine::GameObject::Find(serviceObject))
+    if (auto* service = object->GetComponent<Util::QBDesktopApplication>()) return service->GetNaviHeight();
+  return 0;
 }
 
 void ShiftTagged(const char* tag, float dx) {

@@ -6,9 +6,10 @@
 // Edge buttons are found by tag: "UICutoutLU" for those anchored on the left
 // (moved right), "UICutoutRD" for those anchored on the right (moved left).
 //
-// The navigation bar height comes from the platform's application service;
-// a desktop has none (0). TIDELET_SAFE_AREA_OFFSET=<pixels> pretends a
-// navigation bar that gives that offset, to try the layout on a desktop.
+// The navigation bar height comes from the platform's application service
+// (on a desktop QBDesktopApplication, which reports none). On a desktop,
+// TIDELET_SAFE_AREA_OFFSET=<pixels> pretends a navigation bar that gives that
+// offset, to try the layout.
 #pragma once
 
 #include <functional>

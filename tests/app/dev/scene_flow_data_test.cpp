@@ -1,17 +1,19 @@
-// The scene flow's shipped data, read from the app's real asset folders: the
-// scenes and the loading screen build without a complaint, the loading screen
-// moves, and the placeholder menu opens every content.
+// The scene flow's shipped data, read from the app's real asset folders with
+// the app's components: the scenes and the loading screen build without a
+// complaint, the loading screen moves, and the menu opens every content.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/app_components.h"
 #include "app/app_setup.h"
 #include "app/dev/qb_activity_loader.h"
 #include "app/dev/qb_scene_controller.h"
 #include "app/util/qb_list_data_manager.h"
 #include "engine/anim/animation_system.h"
+#include "engine/physics/physics_2d.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
@@ -31,6 +33,8 @@ class ShippedDataTest : public testing::SceneFlowTest {
     engine::Resources::SetRoots(DefaultAssetRoots());
     engine::InstallDataLoaders();
     engine::RegisterAnimComponents();
+    engine::RegisterPhysicsComponents();
+    RegisterAppComponents();
     engine::Animation::Install(engine());
     sink = engine::Log::AddSink([this](engine::LogLevel level, const std::string& line) {
       if (level >= engine::LogLevel::Warning) problems.push_back(line);
@@ -103,21 +107,36 @@ TEST_F(ShippedDataTest, TheLoadingScreenMoves) {
   EXPECT_EQ(problems, std::vector<std::string>{});
 }
 
-TEST_F(ShippedDataTest, ThePlaceholderMenuOpensEveryContentAndTheVideoZone) {
+// Whichever menu the app ships, each of its buttons opens what it is named after.
+struct MenuCase {
+  const char* button;
+  const char* scene;
+  const char* contents;  // "" when the scene is no activity
+};
+
+class MenuButtonTest : public ShippedDataTest, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(MenuButtonTest, TheMenuButtonOpensItsScene) {
+  const MenuCase& c = GetParam();
   OpenScene("MainScene");
-  for (const char* contents : {"bread", "bubbletap", "cardflip", "coloring", "musictap", "running"}) {
-    engine::GameObject* button = engine::GameObject::Find(contents);
-    ASSERT_NE(button, nullptr) << contents;
-    auto* link = button->GetComponent<QBSceneLinkButton>();
-    ASSERT_NE(link, nullptr) << contents;
-    EXPECT_EQ(link->action, "game");
-    EXPECT_EQ(link->contents, contents);
-  }
-  engine::GameObject* video = engine::GameObject::Find("video");
-  ASSERT_NE(video, nullptr);
-  video->GetComponent<engine::ui::Button>()->Press();
-  EXPECT_TRUE(RunUntil([this] { return ActiveScene() == "VideoZone"; }));
+  engine::GameObject* object = engine::GameObject::Find(c.button);
+  ASSERT_NE(object, nullptr) << c.button;
+  auto* button = object->GetComponent<engine::ui::Button>();
+  ASSERT_NE(button, nullptr) << c.button;
+  button->Press();
+  ASSERT_TRUE(RunUntil([&] { return ActiveScene() == c.scene; })) << c.button;
+  if (*c.contents) EXPECT_EQ(Util::QBListDataManager::contentsName, c.contents);
 }
+
+INSTANTIATE_TEST_SUITE_P(Buttons, MenuButtonTest,
+                         ::testing::Values(MenuCase{"bread", "Activity", "bread"},
+                                           MenuCase{"bubbletap", "Activity", "bubbletap"},
+                                           MenuCase{"cardflip", "Activity", "cardflip"},
+                                           MenuCase{"coloring", "Activity", "coloring"},
+                                           MenuCase{"musictap", "Activity", "musictap"},
+                                           MenuCase{"running", "Activity", "running"},
+                                           MenuCase{"video", "VideoZone", ""}),
+                         [](const auto& info) { return std::string(info.param.button); });
 
 }  // namespace
 }  // namespace Quorbel::Dev
