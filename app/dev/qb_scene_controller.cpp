@@ -77,6 +77,11 @@ void QBSceneController::Awake() {
 void QBSceneController::OnDestroy() {
   if (sceneLoadedListener_) engine::SceneManager::RemoveSceneLoadedListener(sceneLoadedListener_);
   sceneLoadedListener_ = 0;
+  // A load ends with its routine: a controller made later must be free to load.
+  if (_isLoading) {
+    _isLoading = false;
+    QBBaseFramework::isTouchBen = false;
+  }
 }
 
 void QBSceneController::LoadingScene(const std::string& sceneName) {

@@ -324,6 +324,18 @@ TEST_F(SceneControllerTest, EveryControllerOfAScenePullsTheSceneControllerIn) {
   EXPECT_TRUE(QBSceneController::isLoading());
 }
 
+TEST_F(SceneControllerTest, AControllerGoneMidLoadLeavesTheNextOneFreeToLoad) {
+  engine::SceneManager::SetSimulatedLoadSeconds(3);
+  QBSceneController::LoadingScene("VideoZone");
+  StepFrames(10);
+  engine::DestroyImmediate(Controller()->gameObject());
+  EXPECT_FALSE(QBSceneController::isLoading());
+  EXPECT_FALSE(QBBaseFramework::isTouchBen);
+  engine::SceneManager::SetSimulatedLoadSeconds(0);
+  QBSceneController::LoadingScene("Activity");
+  EXPECT_TRUE(QBSceneController::isLoading());
+}
+
 // ---- QBSceneLinkButton ------------------------------------------------------
 
 struct LinkCase {
