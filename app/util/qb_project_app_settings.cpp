@@ -87,6 +87,8 @@ std::optional<QBProjectAppSettings> QBProjectAppSettings::FromJson(const std::st
       ReadString(doc, "storeId_appstore", s.storeId_appstore, error) &&
       ReadPlatform(doc, s.AndroidPlatform, error) &&
       ReadString(doc, "AppVersion", s.AppVersion, error) &&
+      ReadString(doc, "soundBookUrl_mirrabelstore_ko", s.soundBookUrl_mirrabelstore_ko, error) &&
+      ReadString(doc, "soundBookUrl_amazon", s.soundBookUrl_amazon, error) &&
       ReadString(doc, "patcherServerUrl", s.patcherServerUrl, error) &&
       ReadString(doc, "patcherTestServerUrl", s.patcherTestServerUrl, error) &&
       ReadString(doc, "eventLogUrl", s.eventLogUrl, error) &&

@@ -52,6 +52,11 @@ class QBProjectAppSettings {
   /// The app's version as the event log reports it.
   std::string AppVersion;
 
+  // The store pages of the companion sound book that the menu links to: the
+  // brand's own store for Korean devices, a marketplace page for the others.
+  std::string soundBookUrl_mirrabelstore_ko;
+  std::string soundBookUrl_amazon;
+
   // The maker's servers. Each is a full address; local runs point them
   // elsewhere (server_settings.h) and keep each address's path.
   std::string patcherServerUrl;           // version records, production: .../app/version
