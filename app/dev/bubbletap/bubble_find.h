@@ -16,7 +16,8 @@ engine::GameObject* FindUnder(engine::Transform* root, std::string_view name);
 engine::GameObject* FindInScene(std::string_view name);
 
 /// Integer draws from min to max, both included, through a source that tests
-/// can replace to fix the draws; an empty source is the default generator.
+/// can replace to fix the draws; an empty source is the default generator,
+/// seeded from TIDELET_RANDOM_SEED when that is set.
 using RandomRange = std::function<int(int min, int max)>;
 int DefaultRange(int min, int max);
 

@@ -113,6 +113,7 @@ engine::Routine BubbleTapFramework::CorGameLogic() {
   if ((spawn = _bubbleSpawnController.get())) spawn->StopSpawn();
   while ((spawn = _bubbleSpawnController.get()) && spawn->IsEmptySpawnObj()) co_await engine::NextFrame();
 
+  engine::Log::Info("bubble tap: " + std::to_string(nPopBubbleCount()) + " pops");
   if (nPopBubbleCount() > nMaxRankPopBubbleCount()) {
     nMaxRankPopBubbleCount(nPopBubbleCount());
     engine::PlayerPrefs::SetInt(kRankKey, nMaxRankPopBubbleCount());

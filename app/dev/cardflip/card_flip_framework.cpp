@@ -70,6 +70,9 @@ engine::Routine CardFlipFramework::CorGameFirstLogic() {
   co_await engine::NextFrame();
   co_await CorGenerateIndexList();
   co_await CorInitCardInfo();
+  std::string faces;
+  for (const auto& card : lstCard) faces += " " + std::to_string(card ? card->nCardIndex() : 0);
+  engine::Log::Info("card flip: dealt" + faces);
 }
 
 engine::Routine CardFlipFramework::CorGenerateIndexList() {
@@ -171,6 +174,7 @@ void CardFlipFramework::CheckCorrectPair() {
   if (first && second) {
     if (first->nCardIndex() == second->nCardIndex()) {
       ++nCorrectCount;
+      engine::Log::Info("card flip: pairs found " + std::to_string(nCorrectCount));
       ShowCorrectParticle();
       if (_soundList) _soundList->PlayLocalizedSound(first->nCardIndex() - 1);
       first->CorrectAction();
