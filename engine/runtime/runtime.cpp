@@ -201,6 +201,9 @@ bool Runtime::Start(std::string* error) {
   AudioSystem::Install(*engine_, options_.headless);
   Animation::Install(*engine_);
   render_ = RenderSystem::Install(*engine_, std::move(renderDevice));
+  // Headless frames are drawn now and then (texts and textures stay fresh);
+  // screenshots draw the current frame whenever they are taken.
+  if (options_.headless) render_->SetDrawInterval(10);
   ui::UI::Install(*engine_);
   DesktopPlatformOptions platform;
   platform.launchUrl = options_.launchUrl;

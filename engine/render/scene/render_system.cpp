@@ -105,6 +105,7 @@ void RenderSystem::DrawScene() {
 
 void RenderSystem::Render() {
   if (!device_) return;
+  if (frameCounter_++ % drawInterval_ != 0) return;
   DrawScene();
   device_->EndFrame();
   ++framesDrawn_;

@@ -41,6 +41,10 @@ class RenderSystem : public System {
   int AddOverlayPass(OverlayPass pass, int order = 0);
   void RemovePass(int id);
 
+  /// Draw only every n-th frame (headless runs, where nobody watches between
+  /// screenshots; a capture always draws). 1 = every frame.
+  void SetDrawInterval(int n) { drawInterval_ = n < 1 ? 1 : n; }
+
   RenderDevice* device() const { return device_.get(); }
   RenderContext& context() { return context_; }
   TextRasterizer& text() { return text_; }
@@ -63,6 +67,8 @@ class RenderSystem : public System {
   std::vector<Pass> passes_;
   int nextPass_ = 1;
   long framesDrawn_ = 0;
+  int drawInterval_ = 1;
+  long frameCounter_ = 0;
 };
 
 /// Registers the render components with the component registry and the
