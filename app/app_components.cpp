@@ -1,7 +1,11 @@
 #include "app/app_components.h"
 
+#include "app/account/membership_manager.h"
 #include "app/dev/bread/bread_framework.h"
+#include "app/dev/bubbletap/bubble_tap_framework.h"
+#include "app/dev/cardflip/card_flip_framework.h"
 #include "app/dev/effect_spawn_controller.h"
+#include "app/dev/main_scene.h"
 #include "app/dev/qb_base_interactive.h"
 #include "app/dev/qb_scene_controller.h"
 #include "app/dev/tidelet_base_framework.h"
@@ -16,8 +20,12 @@ void RegisterAppComponents() {
   Dev::TideletBaseFramework::RegisterComponent();
   Dev::QBBaseInteractive::RegisterComponent();
   Dev::EffectSpawnController::RegisterComponent();
-  Dev::RegisterBreadComponents();
   Dev::RegisterSceneFlowComponents();
+  Dev::RegisterMainSceneComponents();
+  Account::RegisterAccountComponents();
+  Dev::RegisterBreadComponents();
+  Dev::RegisterBubbleTapComponents();
+  Dev::RegisterCardFlipComponents();
 }
 
 }  // namespace Quorbel
