@@ -9,6 +9,7 @@
 #include "app/util/qb_sound_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/data/localization.h"
 #include "engine/data/template.h"
 #include "engine/ui/button.h"
@@ -107,7 +108,11 @@ bool KidsLockPopup::Setup() {
 }
 
 void KidsLockPopup::OnNumber(int digit) {
-  if (answered_) return;
+  // A scripted desktop run has been seen to deliver one tap's click twice in
+  // its frame; the repeat must not count as a second key.
+  const std::int64_t frame = engine::Time::frameCount();
+  if (answered_ || (frame == lastKeyFrame_ && !entered_.empty() && entered_.back() == digit)) return;
+  lastKeyFrame_ = frame;
   PlayClick();
   entered_.push_back(digit);
   const std::size_t at = entered_.size() - 1;

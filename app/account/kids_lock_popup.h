@@ -53,6 +53,7 @@ class KidsLockPopup : public Util::QBBasePopup {
   std::array<int, kDigitCount> answer_{};
   std::vector<int> entered_;
   bool answered_ = false;
+  std::int64_t lastKeyFrame_ = -1;
   bool ready_ = false;
 };
 
