@@ -10,11 +10,13 @@
 #include "app/dev/qb_scene_controller.h"
 #include "app/dev/tidelet_base_framework.h"
 #include "app/util/qb_popup_manager.h"
+#include "app/util/qb_project_app_settings.h"
 #include "app/util/sound_list.h"
 
 namespace Quorbel {
 
 void RegisterAppComponents() {
+  Util::QBProjectAppSettings::RegisterLoader();
   Util::SoundList::RegisterLoader();
   Util::RegisterPopupComponents();
   Dev::TideletBaseFramework::RegisterComponent();

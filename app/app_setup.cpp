@@ -1,6 +1,7 @@
 #include "app/app_setup.h"
 
 #include "app/app_components.h"
+#include "app/account/kids_lock_popup.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -40,6 +41,10 @@ std::vector<std::string> DefaultAssetRoots() {
 
 void SetUpApp(engine::Runtime& runtime, const AppOptions& options) {
   RegisterAppComponents();
+  // TIDELET_RANDOM_SEED makes the app's draws repeat, so a scripted session
+  // knows what the parental gate will ask.
+  if (const char* seed = std::getenv("TIDELET_RANDOM_SEED"); seed && *seed)
+    Account::KidsLockPopup::SeedRandom(static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)));
   // The command line overrides the locale's facts.
   if (!options.language.empty()) engine::Platform::Device().SetLanguageCode(options.language);
   if (!options.country.empty()) engine::Platform::Device().SetCountryCode(options.country);
@@ -80,6 +85,6 @@ void SetUpServers(const AppOptions& options) {
                                     {engine::RedactUrl(settings.eventLogUrl), settings.internetTestHost}));
 }
 
-std::string FirstScene() { return "Start"; }
+std::string FirstScene() { return "MainScene"; }
 
 }  // namespace Quorbel
