@@ -108,6 +108,8 @@ void UISystem::DrawCamera(RenderContext& render, Camera& camera) {
 }
 
 UISystem* UI::Install(Engine& engine) {
+  // One UI system per engine: a second would dispatch every press twice.
+  if (UISystem* existing = UISystem::Current()) return existing;
   UISystem* ui = engine.Own(std::make_unique<UISystem>());
   if (RenderSystem* rs = RenderSystem::Current()) {
     ui->passes_.push_back(rs->AddCameraPass([ui](RenderContext& r, Camera& c) { ui->DrawCamera(r, c); }));
