@@ -14,36 +14,11 @@ namespace Quorbel::Util {
 namespace fs = std::filesystem;
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
-// Bundle paths follow the built-in resources' rules: no leading or trailing
-// "/", no extension, no case.
-std::string Key(std::string_view path) {
-  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
-  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
-  return Lower(path);
-}
-
-std::string StemKey(const fs::path& relative) {
-  std::string rel = relative.generic_string();
-  std::string name = relative.filename().string();
-  size_t dot = name.find('.');
-  if (dot != std::string::npos && dot > 0) rel.resize(rel.size() - (name.size() - dot));
-  return Key(rel);
-}
-
-// "name.png" has the extension ".png"; "name.sprite.json" has none of ".json"
-// for the path "name".
+// Bundle paths follow the built-in resources' rules.
+std::string Key(std::string_view path) { return engine::Resources::PathKey(path); }
+std::string StemKey(const fs::path& relative) { return engine::Resources::FileKey(relative.generic_string()); }
 bool HasExtension(const std::string& file, const std::vector<std::string>& extensions) {
-  std::string base = Lower(fs::path(file).filename().string());
-  size_t dot = base.find('.');
-  if (dot == std::string::npos || dot == 0) return false;
-  std::string_view ext = std::string_view(base).substr(dot);
-  return std::any_of(extensions.begin(), extensions.end(), [&](const std::string& e) { return Lower(e) == ext; });
+  return engine::Resources::HasExtension(file, extensions);
 }
 
 struct Format {

@@ -92,6 +92,12 @@ bool HasExtension(const std::string& file, const std::vector<std::string>& exten
 
 }  // namespace
 
+std::string Resources::PathKey(std::string_view path) { return Key(path); }
+std::string Resources::FileKey(std::string_view relativeFile) { return StemKey(fs::path(relativeFile)); }
+bool Resources::HasExtension(std::string_view file, const std::vector<std::string>& extensions) {
+  return engine::HasExtension(std::string(file), extensions);
+}
+
 void Resources::SetRoots(std::vector<std::string> roots) {
   R().roots = std::move(roots);
   R().cache.clear();

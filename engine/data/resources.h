@@ -43,6 +43,15 @@ class Resources {
                 [load = std::move(load)](const std::string& file) -> std::shared_ptr<void> { return load(file); });
   }
 
+  /// How paths are compared: no leading or trailing "/", no case.
+  static std::string PathKey(std::string_view path);
+  /// The path key of a file below a root ("a/B.png" and "a/b.sprite.json" give
+  /// "a/b" and "a/b.sprite": everything from the name's first dot is dropped).
+  static std::string FileKey(std::string_view relativeFile);
+  /// Whether a file carries one of the extensions as its whole suffix from the
+  /// name's first dot ("b.png" has ".png"; "b.sprite.json" has not ".json").
+  static bool HasExtension(std::string_view file, const std::vector<std::string>& extensions);
+
   /// Drops cached resources that nothing else holds; returns how many.
   static int UnloadUnusedAssets();
   static size_t CachedCount();
