@@ -6,14 +6,13 @@
 #include <functional>
 #include <string_view>
 
+#include "app/dev/scene_find.h"
 #include "engine/core/game_object.h"
 
 namespace Quorbel::Dev::BubbleCard {
 
-/// The first object of that name under `root` (itself included), inactive ones too.
-engine::GameObject* FindUnder(engine::Transform* root, std::string_view name);
-/// An active object of that name, else the first inactive one in the scene.
-engine::GameObject* FindInScene(std::string_view name);
+using Dev::FindInScene;
+using Dev::FindUnder;
 
 /// Integer draws from min to max, both included, through a source that tests
 /// can replace to fix the draws; an empty source is the default generator,

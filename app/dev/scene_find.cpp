@@ -1,9 +1,9 @@
-#include "app/dev/bread/bread_find.h"
+#include "app/dev/scene_find.h"
 
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 
-namespace Quorbel::Dev::Bread {
+namespace Quorbel::Dev {
 
 engine::GameObject* FindUnder(engine::Transform* root, std::string_view name) {
   if (!root) return nullptr;
@@ -21,4 +21,4 @@ engine::GameObject* FindInScene(std::string_view name) {
   return nullptr;
 }
 
-}  // namespace Quorbel::Dev::Bread
+}  // namespace Quorbel::Dev
