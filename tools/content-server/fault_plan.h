@@ -24,7 +24,7 @@ struct Fault {
 /// Reads "status:500", "delay:10000", "body-cut:100" or "close"; a delay may
 /// be joined to another with ",", as in "delay:2000,status:503".
 std::optional<Fault> ParseFault(std::string_view spec, std::string& error);
-/// The spec form of a fault, as ParseFault reads it.
+/// The written form of a fault, as ParseFault reads it.
 std::string DescribeFault(const Fault& fault);
 
 class FaultPlan {

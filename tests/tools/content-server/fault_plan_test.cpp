@@ -8,7 +8,7 @@ namespace {
 TEST(FaultPlanTest, ReadsEachKindOfFault) {
   struct Case {
     const char* spec;
-    const char* described;  // "" when the spec must be refused
+    const char* described;  // "" when the fault text must be refused
     const char* reason;     // part of the refusal
   };
   const Case cases[] = {
