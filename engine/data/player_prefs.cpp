@@ -84,8 +84,13 @@ bool ReadFile(const std::string& file, std::map<std::string, Value, std::less<>>
 void EnsureOpen() {
   PrefsState& s = P();
   if (s.open) return;
-  std::string dir = Application::persistentDataPath();
-  if (dir.empty()) dir = ".";
+  const std::string& dir = Application::persistentDataPath();
+  if (dir.empty()) {
+    // No data folder (a tool or benchmark without one): keep the values in
+    // memory rather than writing a file wherever the program was started.
+    PlayerPrefs::Open("");
+    return;
+  }
   PlayerPrefs::Open((fs::path(dir) / "prefs.json").string());
 }
 
@@ -144,6 +149,7 @@ void PlayerPrefs::Open(const std::string& file) {
   s = PrefsState{};
   s.open = true;
   s.file = file;
+  if (file.empty()) return;
   if (!ReadFile(file, s.values)) {
     s.values.clear();
     MoveAside(file);
@@ -194,7 +200,7 @@ void PlayerPrefs::DeleteAll() {
 
 void PlayerPrefs::Save() {
   PrefsState& s = P();
-  if (!s.open || !s.dirty) return;
+  if (!s.open || !s.dirty || s.file.empty()) return;
   json values = json::object();
   for (const auto& [key, value] : s.values) {
     if (auto* i = std::get_if<int>(&value)) values[key] = {{"int", *i}};

@@ -26,7 +26,8 @@ class PlayerPrefs {
   static void Save();
 
   /// Reads the file (the first access does this by itself from
-  /// Application::persistentDataPath()). A file that cannot be read is moved
+  /// Application::persistentDataPath(); with no data folder the values live
+  /// in memory only). An empty path keeps them in memory. A file that cannot be read is moved
   /// aside as "prefs.json.corrupt-<time>", logged, and the store starts empty.
   static void Open(const std::string& file);
   static const std::string& FilePath();
