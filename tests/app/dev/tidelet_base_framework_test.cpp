@@ -19,6 +19,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_system.h"
 #include "tests/support/engine_harness.h"
+#include "tests/support/wav_file.h"
 
 namespace Quorbel::Dev {
 namespace {
@@ -27,18 +28,7 @@ namespace fs = std::filesystem;
 using Util::QBListDataManager;
 using Util::QBSoundManager;
 
-// A mono 16-bit WAV of the given length.
-void WriteWav(const fs::path& file, double seconds) {
-  fs::create_directories(file.parent_path());
-  const uint32_t rate = 22050;
-  const uint32_t samples = static_cast<uint32_t>(seconds * rate);
-  std::ofstream out(file, std::ios::binary);
-  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  out.write("RIFF", 4), u32(36 + samples * 2), out.write("WAVEfmt ", 8), u32(16), u16(1), u16(1);
-  u32(rate), u32(rate * 2), u16(2), u16(16), out.write("data", 4), u32(samples * 2);
-  for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>((i % 50) * 100));
-}
+using engine::testing::WriteWav;
 
 // The bread content's music and the common ending (a camera canvas) and its
 // sound, in a temporary asset folder.
