@@ -8,7 +8,6 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <sstream>
 
 #include "app/util/qb_setting_app_infomation.h"
@@ -16,6 +15,7 @@
 #include "engine/core/application.h"
 #include "engine/core/class_state.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/data/player_prefs.h"
 #include "engine/net/transport_policy.h"
 #include "engine/net/web_request.h"
@@ -70,9 +70,7 @@ std::string FirstLineOf(const char* file) {
 std::string InstallId() {
   std::string id = engine::PlayerPrefs::GetString(kInstallIdKey);
   if (!id.empty()) return id;
-  std::random_device random;
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (int i = 0; i < 32; ++i) id.push_back(kHex[random() % 16]);
+  id = engine::Random::UniqueHex(32);
   engine::PlayerPrefs::SetString(kInstallIdKey, id);
   engine::PlayerPrefs::Save();
   return id;

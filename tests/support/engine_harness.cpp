@@ -1,9 +1,9 @@
 #include "tests/support/engine_harness.h"
 
-#include <random>
 
 #include "engine/core/application.h"
 #include "engine/core/class_state.h"
+#include "engine/core/random.h"
 #include "engine/core/scene_manager.h"
 
 #ifdef TIDELET_HAVE_INPUT
@@ -13,9 +13,8 @@
 namespace engine::testing {
 
 EngineHarness::EngineHarness(EngineOptions options) {
-  std::random_device rd;
   dataDir_ = std::filesystem::temp_directory_path() /
-             ("tidelet-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+             ("tidelet-test-" + std::to_string(::getpid()) + "-" + std::to_string(Random::UniqueBits()));
   std::filesystem::create_directories(dataDir_);
   Log::SetConsole(false);
   Log::SetLevel(LogLevel::Debug);

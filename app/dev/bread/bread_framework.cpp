@@ -1,7 +1,6 @@
 #include "app/dev/bread/bread_framework.h"
 
 #include <cmath>
-#include <random>
 #include <string>
 
 #include "app/dev/bread/bread_find.h"
@@ -14,6 +13,7 @@
 #include "app/util/qb_resource_loader.h"
 #include "engine/anim/animator.h"
 #include "engine/core/class_state.h"
+#include "engine/core/random.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -36,10 +36,6 @@ BreadFramework::RandomRange& RandomSource() {
   return source;
 }
 
-int DefaultRange(int min, int max) {
-  static std::mt19937 generator{std::random_device{}()};
-  return std::uniform_int_distribution<int>(min, max)(generator);
-}
 
 // Bread templates in pick order: a uniform pick gives normal 3/6, special 2/6, minus 1/6.
 constexpr const char* kBreadTemplates[] = {"normal", "normal", "normal", "special", "special", "minus"};
@@ -65,7 +61,7 @@ void BreadFramework::SetRandomSource(RandomRange source) { RandomSource() = std:
 
 int BreadFramework::Range(int min, int max) {
   const RandomRange& source = RandomSource();
-  return source ? source(min, max) : DefaultRange(min, max);
+  return source ? source(min, max) : engine::Random::Stream("bread").Range(min, max);
 }
 
 void BreadFramework::Awake() {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <random>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/platform/desktop/data_files.h"
 #include "engine/platform/platform.h"
 
@@ -14,11 +14,7 @@ namespace {
 using json = nlohmann::ordered_json;
 
 std::string NewToken() {
-  std::random_device rd;
-  std::string token = "desktop-";
-  static const char* hex = "0123456789abcdef";
-  for (int i = 0; i < 32; ++i) token += hex[rd() % 16];
-  return token;
+  return "desktop-" + Random::UniqueHex(32);
 }
 }  // namespace
 
