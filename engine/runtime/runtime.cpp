@@ -19,6 +19,7 @@
 #include "engine/physics/physics_2d.h"
 #include "engine/platform/platform.h"
 #include "engine/input/script_player.h"
+#include "engine/input/session_recorder.h"
 #include "engine/render/render_device.h"
 #include "engine/render/scene/camera.h"
 #include "engine/render/scene/render_context.h"
@@ -165,7 +166,13 @@ bool Runtime::Start(std::string* error) {
   RegisterPhysicsComponents();
   ui::RegisterUIComponents();
 
-  engine_ = std::make_unique<Engine>(EngineOptions{options_.headless, 1.0 / 60.0});
+  // Headless runs, and window runs that replay or record a session, step
+  // exactly 1/60 s a frame, so that a session plays the same everywhere; a
+  // window still waits for each frame's time to pass.
+  EngineOptions clock;
+  clock.virtualClock = options_.headless || !options_.scriptFile.empty() || !options_.recordFile.empty();
+  clock.paceVirtualClock = !options_.headless;
+  engine_ = std::make_unique<Engine>(clock);
 
   DeviceOptions device;
   device.headless = options_.headless;
@@ -193,6 +200,12 @@ bool Runtime::Start(std::string* error) {
     }
     player->SetQuitAtEnd(options_.headless);
     script_ = engine_->Own(std::move(player));
+  }
+  // After the feeders, before the input phase takes the queue.
+  if (!options_.recordFile.empty()) {
+    auto recorder = std::make_unique<SessionRecorder>(options_.recordFile);
+    recorder->SetHeader({0, options_.width, options_.height, ""});
+    recorder_ = engine_->Own(std::move(recorder));
   }
   Input::Install(*engine_);
   engine_->Own(std::make_unique<WebRequests>());
