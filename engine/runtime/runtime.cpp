@@ -18,6 +18,7 @@
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/physics_2d.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/engine_parts.h"
 #include "engine/input/script_player.h"
 #include "engine/input/session_recorder.h"
 #include "engine/render/render_device.h"
@@ -159,12 +160,7 @@ bool Runtime::Start(std::string* error) {
   Screen::SetSize(options_.width, options_.height);
 
   Resources::SetRoots(options_.assetRoots);
-  InstallDataLoaders();
-  RegisterRenderComponents();
-  RegisterAudioComponents();
-  RegisterAnimComponents();
-  RegisterPhysicsComponents();
-  ui::RegisterUIComponents();
+  RegisterEngineTypes();
 
   // Headless runs, and window runs that replay or record a session, step
   // exactly 1/60 s a frame, so that a session plays the same everywhere; a
@@ -210,14 +206,10 @@ bool Runtime::Start(std::string* error) {
   Input::Install(*engine_);
   engine_->Own(std::make_unique<WebRequests>());
   PlayerPrefs::Install(*engine_);
-  Physics2D::Install(*engine_);
-  AudioSystem::Install(*engine_, options_.headless);
-  Animation::Install(*engine_);
-  render_ = RenderSystem::Install(*engine_, std::move(renderDevice));
+  render_ = InstallEngineSystems(*engine_, {options_.headless, std::move(renderDevice)});
   // Headless frames are drawn now and then (texts and textures stay fresh);
   // screenshots draw the current frame whenever they are taken.
   if (options_.headless) render_->SetDrawInterval(10);
-  ui::UI::Install(*engine_);
   DesktopPlatformOptions platform;
   platform.launchUrl = options_.launchUrl;
   Platform::InstallDesktop(*engine_, platform);
