@@ -47,7 +47,6 @@ struct Field {
     engine::Log::SetConsole(false);
     engine::ClassState::ResetAll();
     engine::Screen::SetSize(1560, 720);
-    engine::Input::Reset();
     engine::Resources::SetRoots(Quorbel::DefaultAssetRoots());
     engine::RegisterEngineTypes();
     Quorbel::RegisterAppComponents();

@@ -19,14 +19,13 @@ EngineHarness::EngineHarness(EngineOptions options) {
   Log::SetConsole(false);
   Log::SetLevel(LogLevel::Debug);
   log_ = std::make_unique<LogCapture>();
+  // Every class-wide state of the engine and the app (the application, the
+  // scenes, the screen, input, chance, the platform, the components' statics).
   ClassState::ResetAll();
-  Application::Reset();
   Application::SetHeadless(true);
   Application::SetPersistentDataPath(dataDir_.string());
-  SceneManager::Reset();
   engine_ = std::make_unique<Engine>(options);
 #ifdef TIDELET_HAVE_INPUT
-  Input::Reset();
   Input::Install(*engine_);
 #endif
 }
@@ -34,7 +33,6 @@ EngineHarness::EngineHarness(EngineOptions options) {
 EngineHarness::~EngineHarness() {
   engine_.reset();
   ClassState::ResetAll();
-  Application::Reset();
   log_.reset();
   std::error_code ec;
   std::filesystem::remove_all(dataDir_, ec);
