@@ -32,7 +32,7 @@ namespace Quorbel {
 
 std::vector<engine::ResourceRoot> DefaultAssetRoots() {
   std::vector<engine::ResourceRoot> roots;
-  if (const char* env = std::getenv("TIDELET_ASSETS"); env && *env) {
+  if (const std::string env = engine::Platform::Environment("TIDELET_ASSETS"); !env.empty()) {
     std::stringstream ss(env);
     std::string part;
     while (std::getline(ss, part, ':'))

@@ -1,11 +1,9 @@
 #include "app/util/qb_log_sender.h"
 
-#include <sys/utsname.h>
 
 #include <cctype>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -14,11 +12,13 @@
 #include "app/util/time_checker.h"
 #include "engine/core/application.h"
 #include "engine/core/class_state.h"
+#include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/data/player_prefs.h"
 #include "engine/net/transport_policy.h"
 #include "engine/net/web_request.h"
+#include "engine/platform/platform.h"
 
 namespace Quorbel::Util {
 namespace {
@@ -50,21 +50,6 @@ std::string Lower(std::string text) {
   return text;
 }
 
-std::string Trimmed(std::string text) {
-  const auto space = [](unsigned char c) { return std::isspace(c) != 0; };
-  while (!text.empty() && space(static_cast<unsigned char>(text.back()))) text.pop_back();
-  size_t start = 0;
-  while (start < text.size() && space(static_cast<unsigned char>(text[start]))) ++start;
-  return text.substr(start);
-}
-
-std::string FirstLineOf(const char* file) {
-  std::ifstream in(file);
-  std::string line;
-  if (in) std::getline(in, line);
-  return Trimmed(line);
-}
-
 // A random identifier kept with the app's data: the event log can tell runs of
 // one installation apart without learning anything about the machine.
 std::string InstallId() {
@@ -76,20 +61,12 @@ std::string InstallId() {
   return id;
 }
 
-QBLogSender::PlatformFacts DesktopFacts() {
+// The device's facts as the platform layer tells them.
+QBLogSender::PlatformFacts DeviceFacts() {
   QBLogSender::PlatformFacts facts;
-  utsname system{};
-  const bool known = uname(&system) == 0;
-  if (known) {
-    // "6.1.0-18-amd64" is reported as "6.1.0", as a phone reports "14".
-    std::string release = system.release;
-    size_t end = 0;
-    while (end < release.size() && (std::isdigit(static_cast<unsigned char>(release[end])) || release[end] == '.')) ++end;
-    facts.osVersion = release.substr(0, end);
-  }
+  facts.osVersion = engine::Platform::Device().OsRelease();
   facts.deviceId = InstallId();
-  facts.deviceModel = FirstLineOf("/sys/class/dmi/id/product_name");
-  if (facts.deviceModel.empty() && known) facts.deviceModel = system.machine;
+  facts.deviceModel = engine::Platform::Device().DeviceModel();
   return facts;
 }
 
@@ -188,52 +165,31 @@ std::optional<std::vector<QBEventLog>> ParseStoredEvents(const std::string& text
   return events;
 }
 
-std::string StampNow() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
-}
-
 // An unreadable file must not hold back every later send: it is kept beside
 // for a person to look at, and sending goes on without it.
 void SetAside(const fs::path& file, const std::string& why) {
-  std::error_code ec;
-  fs::path target = file.string() + ".corrupt-" + StampNow();
-  for (int n = 1; fs::exists(target, ec); ++n) target = file.string() + ".corrupt-" + StampNow() + "-" + std::to_string(n);
-  fs::rename(file, target, ec);
-  if (ec) {
+  std::string target;
+  if (engine::FileResult moved = engine::FileIO::KeepAside(file.string(), &target); !moved) {
     engine::Log::Error(engine::Format("QBLogSender: {0} is unreadable ({1}) and could not be moved aside: {2}",
-                                      {file.string(), why, ec.message()}));
+                                      {file.string(), why, moved.error}));
   } else {
     engine::Log::Error(engine::Format("QBLogSender: {0} was unreadable ({1}); kept as {2}, sending goes on without it",
-                                      {file.string(), why, target.filename().string()}));
+                                      {file.string(), why, fs::path(target).filename().string()}));
   }
-}
-
-std::optional<std::string> ReadWhole(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // The stored events, or none when there is no file, an empty one or an
 // unreadable one (set aside). The file stays where it is.
 std::vector<QBEventLog> LoadStored(const fs::path& file, bool& found) {
   found = false;
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec) || fs::file_size(file, ec) == 0 || ec) return {};
-  std::optional<std::string> text = ReadWhole(file);
-  if (!text) {
-    engine::Log::Error("QBLogSender: cannot read " + file.string());
+  const engine::FileRead read = engine::FileIO::Read(file.string());
+  if (read.status == engine::ReadStatus::Missing || (read.ok() && read.bytes.empty())) return {};
+  if (!read.ok()) {
+    engine::Log::Error("QBLogSender: cannot read " + file.string() + ": " + read.error);
     return {};
   }
   std::string why;
-  std::optional<std::vector<QBEventLog>> events = ParseStoredEvents(*text, why);
+  std::optional<std::vector<QBEventLog>> events = ParseStoredEvents(read.bytes, why);
   if (!events) {
     SetAside(file, why);
     return {};
@@ -248,11 +204,10 @@ void TakeStored(std::vector<QBEventLog>& list) {
   bool found = false;
   std::vector<QBEventLog> stored = LoadStored(file, found);
   if (!found) return;
-  std::error_code ec;
-  fs::remove(file, ec);
-  if (ec) {
+  if (engine::FileResult removed = engine::FileIO::Remove(file.string()); !removed) {
     // Left there it would be sent again with the next post as well.
-    engine::Log::Error("QBLogSender: cannot remove " + file.string() + ": " + ec.message() + "; its events wait for the next post");
+    engine::Log::Error("QBLogSender: cannot remove " + file.string() + ": " + removed.error +
+                       "; its events wait for the next post");
     return;
   }
   for (QBEventLog& e : stored) list.push_back(std::move(e));
@@ -262,32 +217,15 @@ void TakeStored(std::vector<QBEventLog>& list) {
 // stored meanwhile are kept after the list rather than overwritten.
 void Store(const std::vector<QBEventLog>& list) {
   const fs::path file = QBLogSender::FailedEventFilePath();
-  std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
   bool found = false;
   std::vector<QBEventLog> all = list;
   std::vector<QBEventLog> earlier = LoadStored(file, found);
   for (QBEventLog& e : earlier) all.push_back(std::move(e));
 
-  // A temporary file and a rename: a process killed while writing leaves the old file.
-  const fs::path part = file.string() + ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out << Dump(StoredEventsJson(all));
-    out.close();
-    if (!out) {
-      engine::Log::Error(engine::Format("QBLogSender: cannot write {0}; {1} events are lost",
-                                        {part.string(), std::to_string(all.size())}));
-      fs::remove(part, ec);
-      return;
-    }
-  }
-  fs::rename(part, file, ec);
-  if (ec) {
+  // Atomically: a process killed while writing leaves the old file.
+  if (engine::FileResult written = engine::FileIO::WriteAtomic(file.string(), Dump(StoredEventsJson(all))); !written)
     engine::Log::Error(engine::Format("QBLogSender: cannot store {0}: {1}; {2} events are lost",
-                                      {file.string(), ec.message(), std::to_string(all.size())}));
-    fs::remove(part, ec);
-  }
+                                      {file.string(), written.error, std::to_string(all.size())}));
 }
 
 std::string EventNames(const std::vector<QBEventLog>& list) {
@@ -397,7 +335,7 @@ void QBLogSender::SetUserData() {
   u.country = Lower(engine::Application::systemCountryCode());
   u.timezone = UtcOffsetSeconds(Clock::Now());
   u.os = PlatformName(platform);
-  const PlatformFacts facts = s.platformFacts ? s.platformFacts() : DesktopFacts();
+  const PlatformFacts facts = s.platformFacts ? s.platformFacts() : DeviceFacts();
   u.os_ver = facts.osVersion;
   u.id = facts.deviceId;
   u.device = facts.deviceModel;
@@ -457,12 +395,10 @@ std::string QBLogSender::FailedEventFilePath() {
 }
 
 std::vector<QBEventLog> QBLogSender::ReadFailedEvents() {
-  const fs::path file = FailedEventFilePath();
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return {};
-  std::optional<std::string> text = ReadWhole(file);
+  const engine::FileRead read = engine::FileIO::Read(FailedEventFilePath());
+  if (!read.ok()) return {};
   std::string why;
-  std::optional<std::vector<QBEventLog>> events = text ? ParseStoredEvents(*text, why) : std::nullopt;
+  std::optional<std::vector<QBEventLog>> events = ParseStoredEvents(read.bytes, why);
   return events ? std::move(*events) : std::vector<QBEventLog>{};
 }
 

@@ -417,7 +417,7 @@ TEST_F(SenderTest, AnUnreadableFileIsKeptAsideAndSendingGoesOn) {
     EXPECT_FALSE(fs::exists(FailedFile())) << text;
     std::vector<fs::path> aside;
     for (const auto& entry : fs::directory_iterator(FailedFile().parent_path()))
-      if (entry.path().filename().string().starts_with("send_failed_event.json.corrupt-")) aside.push_back(entry.path());
+      if (entry.path().filename().string().starts_with("send_failed_event.json.bad-")) aside.push_back(entry.path());
     ASSERT_EQ(aside.size(), 1u) << text;
     EXPECT_EQ(ReadWhole(aside[0]), text);
     EXPECT_TRUE(log().Contains("was unreadable")) << text;
