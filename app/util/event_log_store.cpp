@@ -257,6 +257,12 @@ std::vector<QBEventLog> EventLogStore::All() {
 bool EventLogStore::Empty() { return Files().empty(); }
 
 std::size_t EventLogStore::TakeOver(const std::string& legacyFile) {
+  std::error_code ec;
+  if (!fs::is_regular_file(legacyFile, ec)) return 0;
+  if (fs::file_size(legacyFile, ec) == 0 && !ec) {
+    engine::FileIO::Remove(legacyFile);  // an empty file holds no event
+    return 0;
+  }
   std::ifstream in(legacyFile, std::ios::binary);
   if (!in) return 0;
   std::vector<QBEventLog> pending;
@@ -294,6 +300,8 @@ std::size_t EventLogStore::TakeOver(const std::string& legacyFile) {
   flush();
   if (writeFailed) return taken;
   if (doc.is_discarded() && why.empty()) why = "not JSON, or cut short";
+  if (why.empty() && (!doc.is_object() || !doc.contains("failed_event") || !doc["failed_event"].is_array()))
+    why = "no \"failed_event\" list";
   if (!why.empty()) {
     std::string aside;
     engine::FileResult kept = engine::FileIO::KeepAside(legacyFile, &aside);

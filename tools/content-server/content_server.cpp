@@ -266,7 +266,17 @@ bool ContentServer::Start(std::string& error) {
   s.http.set_payload_max_length(16 * 1024 * 1024);
   auto handler = [&s](const httplib::Request& req, httplib::Response& res) { s.Handle(req, res); };
   s.http.Get(".*", handler);
-  s.http.Post(".*", handler);
+  // Posts read their body through a content reader: cpp-httplib refuses a
+  // form post over 8 KiB with 413 before any handler when it reads the body
+  // itself, and the event-log collector must take posts of real size.
+  s.http.Post(".*", [&s](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+    httplib::Request full = req;
+    reader([&full](const char* data, std::size_t size) {
+      full.body.append(data, size);
+      return true;
+    });
+    s.Handle(full, res);
+  });
   if (s.options.verbose) {
     s.http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
       std::cerr << req.method << " " << req.path << " -> " << res.status << "\n";
