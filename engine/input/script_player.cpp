@@ -1,5 +1,7 @@
 #include "engine/input/script_player.h"
 
+#include "engine/core/file_io.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -111,15 +113,14 @@ bool ScriptPlayer::Parse(const std::string& text, std::vector<ScriptCommand>& ou
 }
 
 std::unique_ptr<ScriptPlayer> ScriptPlayer::FromFile(const std::string& file, std::string& error) {
-  std::ifstream in(file);
-  if (!in) {
-    error = "cannot open " + file;
+  // A folder, a missing file or one that cannot be read is an error, never an empty session.
+  FileRead read = FileIO::Read(file);
+  if (!read.ok()) {
+    error = read.status == ReadStatus::Missing ? "cannot open " + file + ": no such file" : read.error;
     return nullptr;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
   std::vector<ScriptCommand> commands;
-  if (!Parse(ss.str(), commands, error)) {
+  if (!Parse(read.bytes, commands, error)) {
     error = file + ": " + error;
     return nullptr;
   }
