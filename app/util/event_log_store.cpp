@@ -130,12 +130,21 @@ std::vector<std::string> EventLogStore::Files() {
 }
 
 std::string EventLogStore::NextFile() {
-  std::vector<std::string> files = Files();
-  unsigned long long next = 1;
-  if (!files.empty()) next = std::stoull(fs::path(files.back()).filename().string().substr(0, kNameDigits)) + 1;
+  // Only this process writes here, so the folder is listed once.
+  if (nextNumber_ == 0) {
+    std::vector<std::string> files = Files();
+    nextNumber_ = files.empty() ? 1 : std::stoull(fs::path(files.back()).filename().string().substr(0, kNameDigits)) + 1;
+  }
   char name[32];
-  std::snprintf(name, sizeof name, "%012llu.json", next);
-  return (fs::path(folder_) / name).string();
+  std::snprintf(name, sizeof name, "%012llu.json", nextNumber_++);
+  std::string path = (fs::path(folder_) / name).string();
+  std::error_code ec;
+  if (fs::exists(path, ec)) {
+    // Another store of the same folder wrote meanwhile: list again rather than overwrite it.
+    nextNumber_ = 0;
+    return NextFile();
+  }
+  return path;
 }
 
 bool EventLogStore::Load(const std::string& path, std::vector<QBEventLog>& events) {
@@ -266,17 +275,21 @@ std::size_t EventLogStore::TakeOver(const std::string& legacyFile) {
   std::ifstream in(legacyFile, std::ios::binary);
   if (!in) return 0;
   std::vector<QBEventLog> pending;
+  std::size_t pendingBytes = 0;
   std::size_t index = 0, taken = 0;
   std::string topKey, why;
   bool writeFailed = false;
   auto flush = [&] {
     if (pending.empty() || writeFailed) return;
-    if (engine::FileResult added = Add(pending); !added) {
+    // Each batch becomes a file of its own: the events are older than any
+    // the store will be given after them.
+    if (engine::FileResult added = Write(NextFile(), pending); !added) {
       engine::Log::Error("QBLogSender: cannot take over " + legacyFile + ": " + added.error + "; it stays for later");
       writeFailed = true;
     }
     taken += pending.size();
     pending.clear();
+    pendingBytes = 0;
   };
   // The entries are handled one by one as the parser meets them and dropped
   // from the document, so only one file's worth is ever held.
@@ -286,9 +299,13 @@ std::size_t EventLogStore::TakeOver(const std::string& legacyFile) {
     QBEventLog e("", "", std::nullopt, "-");
     std::string bad;
     if (ParseEvent(parsed, e, bad)) {
-      if (e.uid.empty()) e.uid = "legacy-" + Hex(Fnv(parsed.dump(), Fnv(std::to_string(index))));
+      const std::string text = parsed.dump();
+      if (e.uid.empty()) e.uid = "legacy-" + Hex(Fnv(text, Fnv(std::to_string(index))));
+      // Near enough to the stored size to keep files within their bound.
+      const std::size_t bytes = text.size() + 64;
+      if (!pending.empty() && (pending.size() >= kFileEvents || pendingBytes + bytes > kFileBytes)) flush();
+      pendingBytes += bytes;
       pending.push_back(std::move(e));
-      if (pending.size() >= kFileEvents) flush();
     } else if (why.empty()) {
       why = bad;
     }

@@ -69,6 +69,7 @@ class EventLogStore {
 
   std::string folder_;
   bool cleaned_ = false;
+  unsigned long long nextNumber_ = 0;  // of the next new file; 0 until the folder was listed
 };
 
 }  // namespace Quorbel::Util
