@@ -50,7 +50,7 @@ class EventLogStore {
   std::vector<QBEventLog> All();
   bool Empty();
 
-  /// Takes over a failed-event file of the spec's single-file form: its
+  /// Takes over a failed-event file of the old single-file form: its
   /// events are added, then the file is removed. A file that is not one is
   /// kept aside under a new name (what could be read of it is kept).
   /// Returns the number of events taken over.
