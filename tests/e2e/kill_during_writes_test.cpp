@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -40,7 +41,8 @@ class KillDuringWrites : public engine::testing::EngineTest {
 
   // The child: writes and reports each finished step on `out`, one line each:
   // "P n" preferences version n saved, "A n" event n stored, "F a b" events a
-  // to b about to be forgotten.
+  // to b about to be forgotten (every second step, one event: the store grows
+  // slowly, and both kinds of write are under way when the kill comes).
   [[noreturn]] void Child(int out, long long from) {
     engine::PlayerPrefs::Open(prefsFile().string());
     EventLogStore store(storeFolder().string());
@@ -57,9 +59,9 @@ class KillDuringWrites : public engine::testing::EngineTest {
       if (!store.Add({QBEventLog("kill_test", "2024-03-10 15:20:00", EventData{{"n", n}}, "k" + std::to_string(n))}))
         _exit(4);
       say("A " + std::to_string(n));
-      if (n % 7 == 6) {
-        // A post delivered: the oldest few go.
-        std::vector<QBEventLog> oldest = store.Oldest(5, 1 << 20);
+      if ((n - from) % 2 == 1) {
+        // A post delivered: the oldest go.
+        std::vector<QBEventLog> oldest = store.Oldest(1, 1 << 20);
         if (oldest.empty()) continue;
         std::vector<std::string> uids;
         for (const QBEventLog& e : oldest) uids.push_back(e.uid);
@@ -91,23 +93,32 @@ TEST_F(KillDuringWrites, EveryFileIsOldOrNewAndNoStoredEventIsLost) {
       Child(pipeEnds[1], next);
     }
     ::close(pipeEnds[1]);
-    std::this_thread::sleep_for(std::chrono::microseconds(moments.Range(200, 40000)));
+    // Once the child has stored its first event, at a random moment of what follows.
+    std::string said;
+    char buffer[4096];
+    while (said.find("A ") == std::string::npos) {
+      const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      said.append(buffer, static_cast<size_t>(n));
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(moments.Range(0, 40000)));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself with " << WEXITSTATUS(status);
 
-    std::string said;
-    char buffer[4096];
     for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
     ::close(pipeEnds[0]);
     std::istringstream lines(said);
     std::string kind;
     long long last = next - 1;
+    // The version the child was writing when killed: the one after its last
+    // saved, or its first.
+    long long writing = next;
     while (lines >> kind) {
       long long a = 0, b = 0;
       lines >> a;
-      if (kind == "P") lastPrefs = a;
+      if (kind == "P") lastPrefs = a, writing = a + 1;
       if (kind == "A") stored.insert(a), last = std::max(last, a);
       if (kind == "F") {
         lines >> b;
@@ -116,13 +127,14 @@ TEST_F(KillDuringWrites, EveryFileIsOldOrNewAndNoStoredEventIsLost) {
     }
 
     // The preferences: whole, and the last version saved or the one being saved.
+    long long version = lastPrefs;
     engine::FileRead prefs = engine::FileIO::Read(prefsFile().string());
     ASSERT_TRUE(prefs.ok() || lastPrefs < 0) << prefs.error;
     if (prefs.ok()) {
       const nlohmann::json doc = nlohmann::json::parse(prefs.bytes, nullptr, false);
       ASSERT_FALSE(doc.is_discarded()) << "a torn preferences file";
-      const long long version = doc["values"]["version"]["int"].get<long long>();
-      EXPECT_TRUE(version == lastPrefs || version == lastPrefs + 1) << version << " after " << lastPrefs;
+      version = doc["values"]["version"]["int"].get<long long>();
+      EXPECT_TRUE(version == lastPrefs || version == writing) << version << " after " << lastPrefs;
       const std::string payload = doc["values"]["payload"]["string"];
       EXPECT_EQ(payload, std::string(3000, static_cast<char>('a' + version % 26))) << "parts of two versions";
     }
@@ -136,7 +148,8 @@ TEST_F(KillDuringWrites, EveryFileIsOldOrNewAndNoStoredEventIsLost) {
     EventLogStore store(storeFolder().string());
     for (const QBEventLog& e : store.All()) present.insert(std::get<long long>(e.data->front().second));
     for (long long n : stored) EXPECT_TRUE(present.count(n)) << "event " << n << " was stored and is gone";
-    next = std::max(last, lastPrefs) + 2;  // the next child's numbers never meet this one's
+    lastPrefs = version;  // what the next child starts from
+    next = std::max({last, lastPrefs, writing}) + 2;  // the next child's numbers never meet this one's
   }
   std::printf("%d kills: preferences saved up to version %lld, %zu events stored, %zu forgotten\n", kKills, lastPrefs,
               stored.size(), forgetting.size());

@@ -348,7 +348,9 @@ TEST_P(RenderDeviceTest, ScreenshotWritesTheFrameAsPng) {
   EXPECT_TRUE(PixelNear(shot.Pixel(0, 0), kRed));
   EXPECT_TRUE(PixelNear(shot.Pixel(15, 15), kBlue));
 
-  EXPECT_FALSE(SaveScreenshot(*device, (dir / "missing" / "shot.png").string(), &error));
+  // A missing folder is made; one where a file stands cannot be.
+  EXPECT_TRUE(SaveScreenshot(*device, (dir / "missing" / "shot.png").string(), &error)) << error;
+  EXPECT_FALSE(SaveScreenshot(*device, (std::filesystem::path(path) / "shot.png").string(), &error));
   EXPECT_FALSE(error.empty());
   std::filesystem::remove_all(dir);
 }
