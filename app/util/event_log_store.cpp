@@ -253,6 +253,14 @@ engine::FileResult EventLogStore::Forget(const std::vector<std::string>& uids) {
   return {};
 }
 
+engine::FileResult EventLogStore::Refuse(const QBEventLog& event, std::string* keptAs) {
+  // Named by a hash of the identifier: a stored identifier is not trusted as a file name.
+  const std::string path = folder_ + "_refused/" + Hex(Fnv(event.uid)) + ".json";
+  if (engine::FileResult written = Write(path, {event}); !written) return written;
+  if (keptAs) *keptAs = path;
+  return Forget({event.uid});
+}
+
 std::vector<QBEventLog> EventLogStore::All() {
   std::vector<QBEventLog> all;
   for (const std::string& file : Files()) {

@@ -46,6 +46,11 @@ class EventLogStore {
   /// Removes the stored events with these identifiers (those delivered).
   engine::FileResult Forget(const std::vector<std::string>& uids);
 
+  /// Moves an event the collector refuses even alone (413) out of the way:
+  /// into "<folder>_refused/", where it neither blocks the queue nor is lost.
+  /// Returns where it went.
+  engine::FileResult Refuse(const QBEventLog& event, std::string* keptAs = nullptr);
+
   /// Every stored event in order (tests, small stores only).
   std::vector<QBEventLog> All();
   bool Empty();

@@ -283,11 +283,15 @@ engine::Routine Pump() {
     }
     if (request->responseCode() == 413) {
       if (post.size() == 1) {
-        // Even alone it is too large for the collector: kept, it would hold
-        // back every later event for ever.
-        engine::Log::Error(engine::Format("QBLogSender: the collector refuses the event {0} ({1} bytes) as too large; it is dropped",
-                                          {post.front().name, std::to_string(EventLogStore::PostBytes(post.front()))}));
-        Forget(post);
+        // Even alone it is too large for the collector: left in the queue, it
+        // would hold back every later event for ever; it is kept apart instead.
+        std::string keptAs;
+        engine::FileResult refused = Store().Refuse(post.front(), &keptAs);
+        std::erase_if(s.unstored, [&](const QBEventLog& e) { return e.uid == post.front().uid; });
+        engine::Log::Error(engine::Format("QBLogSender: the collector refuses the event {0} ({1} bytes) as too large; {2}",
+                                          {post.front().name, std::to_string(EventLogStore::PostBytes(post.front())),
+                                           refused ? "kept apart as " + keptAs : "it stays in the queue: " + refused.error}));
+        if (!refused) co_return;
       } else {
         // Smaller posts for the rest of the run: growing back would meet the
         // same limit again every other post.

@@ -584,7 +584,7 @@ TEST_F(SenderTest, ABacklogIsSplitIntoBoundedPostsInOrder) {
   }
 }
 
-TEST_F(SenderTest, AnEventTooLargeEvenAloneIsDroppedAndTheQueueMovesOn) {
+TEST_F(SenderTest, AnEventTooLargeEvenAloneIsKeptApartAndTheQueueMovesOn) {
   StartServer();
   QBLogSender::SetUserData();
   Fault("/q.php=max-body:2000");
@@ -597,6 +597,11 @@ TEST_F(SenderTest, AnEventTooLargeEvenAloneIsDroppedAndTheQueueMovesOn) {
   EXPECT_EQ(posts[2]["status"], 200);
   EXPECT_TRUE(StoredNames().empty());
   EXPECT_TRUE(log().Contains("refuses the event huge"));
+  // Kept apart, not lost, and not in the queue any more.
+  int kept = 0;
+  for (const auto& entry : fs::directory_iterator(QBLogSender::StoreFolderPath() + "_refused"))
+    kept += ReadWhole(entry.path()).find(std::string(5000, 'x')) != std::string::npos;
+  EXPECT_EQ(kept, 1);
 }
 
 TEST_F(SenderTest, AFailureMidBacklogStopsThePassAndKeepsTheRest) {
