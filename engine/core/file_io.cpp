@@ -64,6 +64,15 @@ bool SyncFolder(const fs::path& folder, std::string& error) {
   return true;
 }
 
+void CallAfterWriteHook(const std::string& path) {
+  std::function<void(const std::string&)> hook;
+  {
+    std::lock_guard lock(hookMutex);
+    hook = afterWrite;
+  }
+  if (hook) hook(path);
+}
+
 }  // namespace
 
 FileRead FileIO::Read(const std::string& path, std::size_t maxBytes) {
@@ -195,12 +204,7 @@ FileResult AtomicFileWriter::Commit() {
   std::string error;
   if (!SyncFolder(fs::path(path_).parent_path(), error)) return FileResult::Fail(error);
 
-  std::function<void(const std::string&)> hook;
-  {
-    std::lock_guard lock(hookMutex);
-    hook = afterWrite;
-  }
-  if (hook) hook(path_);
+  CallAfterWriteHook(path_);
   return {};
 }
 
@@ -218,6 +222,7 @@ FileResult FileIO::KeepAside(const std::string& path, std::string* movedTo) {
       if (movedTo) *movedTo = aside;
       std::string error;
       SyncFolder(fs::path(path).parent_path(), error);
+      CallAfterWriteHook(path);
       return {};
     }
     if (errno == EEXIST) continue;
@@ -227,6 +232,7 @@ FileResult FileIO::KeepAside(const std::string& path, std::string* movedTo) {
       if (fs::exists(aside, ec)) continue;
       if (::rename(path.c_str(), aside.c_str()) != 0) return FileResult::Fail(Reason("cannot move", path));
       if (movedTo) *movedTo = aside;
+      CallAfterWriteHook(path);
       return {};
     }
     return FileResult::Fail(Reason("cannot move aside", path));
@@ -235,7 +241,11 @@ FileResult FileIO::KeepAside(const std::string& path, std::string* movedTo) {
 }
 
 FileResult FileIO::Remove(const std::string& path) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return FileResult::Fail(Reason("cannot delete", path));
+  if (::unlink(path.c_str()) != 0) {
+    if (errno == ENOENT) return {};
+    return FileResult::Fail(Reason("cannot delete", path));
+  }
+  CallAfterWriteHook(path);
   return {};
 }
 
@@ -264,12 +274,7 @@ FileResult FileIO::Append(const std::string& path, std::string_view text) {
     left -= static_cast<std::size_t>(n);
   }
   if (::close(fd) != 0) return FileResult::Fail(Reason("cannot close", path));
-  std::function<void(const std::string&)> hook;
-  {
-    std::lock_guard lock(hookMutex);
-    hook = afterWrite;
-  }
-  if (hook) hook(path);
+  CallAfterWriteHook(path);
   return {};
 }
 

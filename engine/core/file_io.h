@@ -60,8 +60,10 @@ class FileIO {
   /// left behind (those of processes still running are left alone).
   static void RemoveLeftovers(const std::string& path);
 
-  /// Called after every successful atomic write with the written path (the
-  /// browser edition syncs its persistent folder here). One hook; empty clears it.
+  /// Called after every successful change with the path changed: an atomic
+  /// write, an append, a removal, a file kept aside (the browser edition
+  /// syncs its persistent folder here, and a removal must reach it too, or a
+  /// delivered event would come back). One hook; empty clears it.
   static void SetAfterWriteHook(std::function<void(const std::string&)> hook);
 
   /// Test seam: makes the named step of the next writes fail with the reason

@@ -125,10 +125,10 @@ TEST_F(FileIOTest, RemoveAndTheAfterWriteHook) {
   FileIO::FailStepForTesting("write", ENOSPC);
   EXPECT_FALSE(FileIO::WriteAtomic(Path("a"), std::string_view("2")).ok);
   FileIO::FailStepForTesting("", 0);
+  EXPECT_TRUE(FileIO::Remove(Path("a")));
+  EXPECT_TRUE(FileIO::Remove(Path("a")));  // nothing there: no change, no call
   FileIO::SetAfterWriteHook(nullptr);
-  EXPECT_EQ(written, std::vector<std::string>{Path("a")});
-  EXPECT_TRUE(FileIO::Remove(Path("a")));
-  EXPECT_TRUE(FileIO::Remove(Path("a")));
+  EXPECT_EQ(written, (std::vector<std::string>{Path("a"), Path("a")}));
   EXPECT_EQ(FileIO::Read(Path("a")).status, ReadStatus::Missing);
 }
 
