@@ -6,6 +6,8 @@
 #include "app/dev/cardflip/card_flip_framework.h"
 #include "app/dev/effect_spawn_controller.h"
 #include "app/dev/main_scene.h"
+#include "app/dev/musictap/music_tap_framework.h"
+#include "app/dev/running/running_framework.h"
 #include "app/dev/qb_base_interactive.h"
 #include "app/dev/qb_scene_controller.h"
 #include "app/dev/tidelet_base_framework.h"
@@ -28,6 +30,8 @@ void RegisterAppComponents() {
   Dev::RegisterBreadComponents();
   Dev::RegisterBubbleTapComponents();
   Dev::RegisterCardFlipComponents();
+  Dev::RegisterMusicTapComponents();
+  Dev::RegisterRunningComponents();
 }
 
 }  // namespace Quorbel
