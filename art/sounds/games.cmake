@@ -22,6 +22,10 @@ foreach(name clap flip reset turn wrong bgm)
   tidelet_sound(games/cardflip/${name}.recipe "gamescenes/games/cardflip/sounds/${name}")
 endforeach()
 
+# Music tap and running race: each activity names its own sounds.
+include(sounds/games/musictap/sounds.cmake)
+include(sounds/games/running/sounds.cmake)
+
 add_custom_target(tidelet_assets_games_sounds ALL DEPENDS ${TIDELET_SOUND_FILES})
 tidelet_asset_target(tidelet_assets_games_sounds)
 set(TIDELET_SOUND_FILES ${tidelet_sound_files_before})
