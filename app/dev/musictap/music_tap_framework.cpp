@@ -118,6 +118,10 @@ void MusicTapFramework::CreateObj(const std::shared_ptr<engine::Template>& templ
 
 void MusicTapFramework::ReleaseObj() {
   if (engine::GameObject* stage = currentIntObj.get()) {
+    // Its singers are gone only at the end of the frame: they let go of the
+    // sound list now, so that it can be freed before the next stage loads.
+    for (MusicTapInteractive* character : stage->GetComponentsInChildren<MusicTapInteractive>(true))
+      character->SetUtility(nullptr, nullptr);
     // Out of sight and out of reach of touches at once; gone at the end of the frame.
     stage->SetActive(false);
     engine::Destroy(stage);
