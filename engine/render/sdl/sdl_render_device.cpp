@@ -329,11 +329,9 @@ bool SdlRenderDevice::SplitForSoftwareRaster(const Texture* texture, const Verte
   } else if (count % 3 != 0) {
     return false;
   }
-  const Vector2 offset = hasViewport_ ? Vector2{static_cast<float>(viewport_.x), static_cast<float>(viewport_.y)}
-                                      : Vector2{0, 0};
   const int texW = texture ? texture->width() : 0;
   const int texH = texture ? texture->height() : 0;
-  int depth = SoftwareSplitDepth(vertices, count, indices, indexCount, offset, texW, texH);
+  int depth = SoftwareSplitDepth(vertices, count, indices, indexCount, texW, texH);
   if (depth == 0) return false;
   if (depth > kMaxSoftwareSplitDepth) {
     ReportOnce(splitTooDeepReported_, "geometry too large for the software renderer even when split");

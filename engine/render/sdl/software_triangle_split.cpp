@@ -46,13 +46,13 @@ void ForEachTriangle(const Vertex* vertices, int count, const int* indices, int 
 
 }  // namespace
 
-double SoftwareRasterProduct(const Vertex& a, const Vertex& b, const Vertex& c, Vector2 offset, int texW, int texH) {
+double SoftwareRasterProduct(const Vertex& a, const Vertex& b, const Vertex& c, int texW, int texH) {
   const Vertex* corners[3] = {&a, &b, &c};
   double x[3], y[3], texel = 0;
   for (int i = 0; i < 3; ++i) {
-    // Whole pixels plus the viewport's corner, doubled for the half-pixel fixed point.
-    x[i] = 2 * (Truncated(corners[i]->position.x) + offset.x);
-    y[i] = 2 * (Truncated(corners[i]->position.y) + offset.y);
+    // Whole pixels, doubled for the half-pixel fixed point.
+    x[i] = 2 * Truncated(corners[i]->position.x);
+    y[i] = 2 * Truncated(corners[i]->position.y);
     texel = std::max({texel, std::abs(Truncated(corners[i]->uv.x * static_cast<float>(texW))),
                       std::abs(Truncated(corners[i]->uv.y * static_cast<float>(texH)))});
   }
@@ -64,11 +64,11 @@ double SoftwareRasterProduct(const Vertex& a, const Vertex& b, const Vertex& c, 
   return std::max(texel * area, 2 * width * height);
 }
 
-int SoftwareSplitDepth(const Vertex* vertices, int count, const int* indices, int indexCount, Vector2 offset, int texW,
+int SoftwareSplitDepth(const Vertex* vertices, int count, const int* indices, int indexCount, int texW,
                        int texH) {
   double worst = 0;
   ForEachTriangle(vertices, count, indices, indexCount, [&](const Vertex& a, const Vertex& b, const Vertex& c) {
-    worst = std::max(worst, SoftwareRasterProduct(a, b, c, offset, texW, texH));
+    worst = std::max(worst, SoftwareRasterProduct(a, b, c, texW, texH));
   });
   // Each split halves every edge, so every product drops to a quarter.
   int depth = 0;

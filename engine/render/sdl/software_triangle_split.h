@@ -26,14 +26,14 @@ inline constexpr double kSoftwareRasterLimit = 1073741823.0;
 /// The deepest split tried (4^6 = 4096 triangles from one); deeper means absurd coordinates.
 inline constexpr int kMaxSoftwareSplitDepth = 6;
 
-/// The largest integer product SDL's software rasteriser forms for one triangle drawn at
-/// `offset` (the viewport's top-left corner) from a texW x texH texture (0 x 0 untextured).
-double SoftwareRasterProduct(const Vertex& a, const Vertex& b, const Vertex& c, Vector2 offset, int texW, int texH);
+/// The largest integer product SDL's software rasteriser forms for one triangle drawn from a
+/// texW x texH texture (0 x 0 untextured). A viewport moves the triangle, which changes none.
+double SoftwareRasterProduct(const Vertex& a, const Vertex& b, const Vertex& c, int texW, int texH);
 
 /// How many times the triangles must be split so that every one stays within the limit;
 /// kMaxSoftwareSplitDepth + 1 when even that is not enough. `indices` may be null (vertices three
 /// by three); indices must already be checked to be in range.
-int SoftwareSplitDepth(const Vertex* vertices, int count, const int* indices, int indexCount, Vector2 offset, int texW,
+int SoftwareSplitDepth(const Vertex* vertices, int count, const int* indices, int indexCount, int texW,
                        int texH);
 
 /// Appends the triangles, each split `depth` times at its edge midpoints, to `out` as a plain
