@@ -36,6 +36,7 @@ struct AppOptions {
   bool editor = false;
   /// The URL the app is started with, as a link would start it on a phone.
   std::string launchUrl;
+  std::string seed;  ///< --seed; empty: TIDELET_RANDOM_SEED or the clock
   bool help = false;
 };
 

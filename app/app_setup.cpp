@@ -1,5 +1,7 @@
 #include "app/app_setup.h"
 
+#include "engine/core/random.h"
+
 #include "app/app_components.h"
 #include "app/account/kids_lock_popup.h"
 
@@ -41,6 +43,7 @@ std::vector<std::string> DefaultAssetRoots() {
 
 void SetUpApp(engine::Runtime& runtime, const AppOptions& options) {
   RegisterAppComponents();
+  engine::Random::SeedForRun(options.seed);
   // TIDELET_RANDOM_SEED makes the app's draws repeat, so a scripted session
   // knows what the parental gate will ask.
   if (const char* seed = std::getenv("TIDELET_RANDOM_SEED"); seed && *seed)
