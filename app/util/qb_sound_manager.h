@@ -48,7 +48,8 @@ class QBSoundManager : public SceneSingleton<QBSoundManager> {
   std::shared_ptr<engine::AudioClip> ClipOf(const std::string& path);
   engine::AudioSource* TakeSource();
   engine::Routine CorPlaySound(std::shared_ptr<engine::AudioClip> clip, float volume);
-  engine::Routine CorFade(engine::Ref<engine::AudioSource> from, engine::Ref<engine::AudioSource> to);
+  /// Fades `from` (music) out and `to` in up to `toLevel`.
+  engine::Routine CorFade(engine::Ref<engine::AudioSource> from, engine::Ref<engine::AudioSource> to, float toLevel);
 
   std::map<std::string, std::shared_ptr<engine::AudioClip>> memorizedClip;
   FifoQueue<engine::Ref<engine::AudioSource>> audiosPool_;
