@@ -8,8 +8,10 @@
 namespace Quorbel::Util {
 
 struct MixLevels {
-  /// The volume of every music loop (about -9 dB).
-  static constexpr float kMusic = 0.35f;
+  /// The volume of every music loop (about -11 dB). In a recorded card-flip
+  /// session the music then measures about -33 LUFS and the quietest card name
+  /// ("octopus") about 11 LU over it.
+  static constexpr float kMusic = 0.28f;
   /// How far the music stays under the quietest voice line of its activity.
   static constexpr double kMusicUnderVoicesLU = 8;
   /// How far the music stays under the quietest effect of its activity.
