@@ -15,10 +15,9 @@ class UICommon : public engine::Component {
  public:
   const char* TypeName() const override { return "UICommon"; }
   void Awake() override;
-  /// The click every button of an activity answers with.
-  static void PlayButtonSound();
 
  private:
+  static void PlayButtonSound();
   engine::Ref<QBActivityLoader> loader_;
 };
 

@@ -1,6 +1,7 @@
 #include "app/util/qb_sound_manager.h"
 
 #include "app/util/mix_levels.h"
+#include "app/util/qb_list_data_manager.h"
 #include "app/util/qb_resource_loader.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -62,6 +63,10 @@ void QBSoundManager::PlaySound(std::shared_ptr<AudioClip> clip, float volume) {
 }
 
 void QBSoundManager::PlaySound(const std::string& path, float volume) { PlaySound(ClipOf(path), volume); }
+
+void QBSoundManager::PlayButtonClick() {
+  if (QBSoundManager* sound = Instance()) sound->PlaySound(QBListDataManager::GetResourceCommonBasePath("sounds") + "button", 1.0f);
+}
 
 engine::Routine QBSoundManager::PlaySoundASync(std::shared_ptr<AudioClip> clip) {
   return CorPlaySound(std::move(clip), 1.0f);

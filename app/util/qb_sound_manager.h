@@ -23,6 +23,8 @@ class QBSoundManager : public SceneSingleton<QBSoundManager> {
 
   void PlaySound(std::shared_ptr<engine::AudioClip> clip, float volume);
   void PlaySound(const std::string& path, float volume);
+  /// The soft click every button answers with (the common "button" sound), when a manager exists.
+  static void PlayButtonClick();
   /// A routine that plays the clip once at volume 1.0 and ends when it stopped.
   engine::Routine PlaySoundASync(std::shared_ptr<engine::AudioClip> clip);
   engine::Routine PlaySoundASync(const std::string& path);

@@ -2,8 +2,8 @@
 
 #include "app/dev/bread/bread_find.h"
 #include "app/dev/qb_scene_controller.h"
-#include "app/dev/ui_common.h"
 #include "app/util/qb_list_data_manager.h"
+#include "app/util/qb_sound_manager.h"
 #include "engine/core/class_state.h"
 #include "engine/core/game_object.h"
 #include "engine/data/component_registry.h"
@@ -29,7 +29,7 @@ void UIBread::InitUI() {
   btnReplay = replay ? replay->GetComponent<engine::ui::Button>() : nullptr;
   if (!btnReplay) return;
   btnReplay->onClick.AddListener([] {
-    UICommon::PlayButtonSound();
+    Util::QBSoundManager::PlayButtonClick();
     QBSceneController::LoadingGameScene(Util::QBListDataManager::contentsName);
   });
   replay->SetActive(false);
