@@ -311,7 +311,13 @@ void SdlRenderDevice::DrawGeometry(const Texture* texture, const Vertex* vertice
   scratch_.resize(count);
   for (int i = 0; i < count; ++i) {
     const Vertex& v = vertices[i];
-    scratch_[i] = SDL_Vertex{SDL_FPoint{v.position.x, v.position.y}, ToSdl(v.color), SDL_FPoint{v.uv.x, v.uv.y}};
+    SDL_FPoint at{v.position.x, v.position.y};
+    // The software renderer draws on whole pixels and cuts the fraction off each position, and
+    // off each width of the upright quads it copies as rectangles: pieces that meet at a
+    // fractional edge (a nine-sliced panel) then leave a pixel-wide gap. Corners rounded to whole
+    // pixels here make every piece end where the next begins.
+    if (software_) at = SDL_FPoint{std::floor(at.x + 0.5f), std::floor(at.y + 0.5f)};
+    scratch_[i] = SDL_Vertex{at, ToSdl(v.color), SDL_FPoint{v.uv.x, v.uv.y}};
   }
   if (SDL_RenderGeometry(link_->renderer, handle, scratch_.data(), count, indices, indices ? indexCount : 0) != 0) {
     ReportOnce(geometryErrorReported_, "geometry rejected: " + SdlError());

@@ -216,6 +216,25 @@ TEST_P(RenderDeviceTest, LargeTurnedQuadFromALargeTextureShowsEachQuarterOfThePi
   EXPECT_TRUE(PixelNear(frame.Pixel(kBigW - 100, kBigH - 100), kBlack));
 }
 
+// The pieces of a nine-sliced panel meet at fractional pixels; no gap may open between them.
+TEST_P(RenderDeviceTest, UprightQuadsMeetingAtAFractionalEdgeLeaveNoGap) {
+  auto white = device->CreateTexture(Image(8, 8, kWhite));
+  ASSERT_NE(white, nullptr);
+  device->BeginFrame(Color::black());
+  const float top = 10.4f, bottom = 60.6f;
+  const float edges[] = {10.6f, 50.5f, 90.2f, 130.7f};
+  for (int i = 0; i < 3; ++i) {
+    device->DrawQuad(white.get(), {Vector2{edges[i], top}, Vector2{edges[i + 1], top}, Vector2{edges[i + 1], bottom},
+                                   Vector2{edges[i], bottom}});
+  }
+  Image frame = Frame();
+  int gaps = 0;
+  for (int x = 12; x <= 128; ++x) gaps += frame.Pixel(x, 30).r < 128 ? 1 : 0;
+  EXPECT_EQ(gaps, 0);
+  EXPECT_TRUE(PixelNear(frame.Pixel(5, 30), kBlack));
+  EXPECT_TRUE(PixelNear(frame.Pixel(135, 30), kBlack));
+}
+
 TEST_P(RenderDeviceTest, UntexturedGeometryUsesVertexColoursAndIndices) {
   const Vertex vertices[] = {
       {{10, 10}, Color(1, 0, 0, 1), {}},
