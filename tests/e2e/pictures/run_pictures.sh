@@ -34,7 +34,8 @@ session() {
   scene="$(sed -n 's/^# scene: *//p' "$script" | head -1)"
   mkdir -p "$dir/data"
   if [ "$renderer" = opengl ]; then
-    export SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=opengl
+    # Mesa's software GL on one thread: two sessions at a time already fill two cores.
+    export SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=opengl LP_NUM_THREADS=1
   else
     unset SDL_VIDEODRIVER SDL_RENDER_DRIVER
   fi
