@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # run_pictures.sh APP PICTURE_DIFF OUTDIR [SIZE...]
 # The picture test: every screen's scripted session (the *.script files beside
-# this one, each naming its scene on its "# scene:" line) at each size, drawn
+# this one, each with its seed and scene at the top) at each size, drawn
 # headless by the software renderer and by the OpenGL renderer on an X display
 # (Xvfb, started here), the same frames on the same virtual clock. Each
 # session checks its edge buttons with "uncovered"; then every screenshot of
@@ -28,10 +28,9 @@ trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null' EXIT
 
 # One session: renderer size script.
 session() {
-  local renderer="$1" size="$2" script="$3" name dir scene
+  local renderer="$1" size="$2" script="$3" name dir
   name="$(basename "$script" .script)"
   dir="$out/$renderer-$size/$name"
-  scene="$(sed -n 's/^# scene: *//p' "$script" | head -1)"
   mkdir -p "$dir/data"
   if [ "$renderer" = opengl ]; then
     # Mesa's software GL on one thread: two sessions at a time already fill two cores.
@@ -40,7 +39,7 @@ session() {
     unset SDL_VIDEODRIVER SDL_RENDER_DRIVER
   fi
   (cd "$dir" && SDL_AUDIODRIVER=dummy TIDELET_RANDOM_SEED=7 "$app" --headless --log-level debug \
-     --data-dir "$dir/data" --scene "$scene" --size "$size" --script "$script" >run.log 2>&1)
+     --data-dir "$dir/data" --size "$size" --script "$script" >run.log 2>&1)
   local code=$?
   if [ $code -ne 0 ]; then
     echo "FAIL $renderer $size $name: exit $code: $(grep -h 'script: line' "$dir/run.log" | grep -v '^\[debug\]' | head -1)"
