@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # run_pictures.sh APP PICTURE_DIFF OUTDIR [SIZE...]
+# (PICTURE_RENDERERS="opengl opengles2" compares with OpenGL ES 2 as well; default opengl)
 # The picture test: every screen's scripted session (the *.script files beside
 # this one, each with its seed and scene at the top) at each size, drawn
 # headless by the software renderer and by the OpenGL renderer on an X display
@@ -8,8 +9,9 @@
 # the software run is compared with the OpenGL one by picture_diff. Runs two
 # sessions at a time. Leaves the pictures, diffs and logs in OUTDIR.
 set -u
-app="$1"; diff_tool="$2"; out="$3"; shift 3
+app="$(realpath "$1")"; diff_tool="$(realpath "$2")"; out="$(realpath -m "$3")"; shift 3
 sizes=("$@")
+read -r -a accelerated <<<"${PICTURE_RENDERERS:-opengl}"
 [ ${#sizes[@]} -gt 0 ] || sizes=(1560x720 1280x800 2048x1536 2400x1080)
 here="$(cd "$(dirname "$0")" && pwd)"
 rm -rf "$out"
@@ -32,9 +34,9 @@ session() {
   name="$(basename "$script" .script)"
   dir="$out/$renderer-$size/$name"
   mkdir -p "$dir/data"
-  if [ "$renderer" = opengl ]; then
+  if [ "$renderer" != software ]; then
     # Mesa's software GL on one thread: two sessions at a time already fill two cores.
-    export SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=opengl LP_NUM_THREADS=1
+    export SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER="$renderer" LP_NUM_THREADS=1
   else
     unset SDL_VIDEODRIVER SDL_RENDER_DRIVER
   fi
@@ -54,23 +56,26 @@ export app out
 
 for size in "${sizes[@]}"; do
   for script in "$here"/*.script; do
-    printf '%s %s %s\n' software "$size" "$script" opengl "$size" "$script"
+    for renderer in software "${accelerated[@]}"; do printf '%s %s %s\n' "$renderer" "$size" "$script"; done
   done
 done | xargs -P 2 -L 1 bash -c 'session "$0" "$1" "$2"' >"$out/sessions.txt"
 cat "$out/sessions.txt"
 failed=$(grep -c '^FAIL' "$out/sessions.txt")
 
-# Every screenshot of the software run against the same frame from OpenGL.
-for size in "${sizes[@]}"; do
-  for picture in "$out/software-$size"/*/*.png; do
-    [ -e "$picture" ] || continue
-    other="$out/opengl-$size/${picture#"$out/software-$size/"}"
-    if [ ! -e "$other" ]; then
-      echo "FAIL no OpenGL frame for $picture"
-      continue
-    fi
-    "$diff_tool" "$picture" "$other" "${picture%.png}.diff.png"
-    [ $? -ne 2 ] || echo "FAIL cannot compare $picture"
+# Every screenshot of the software run against the same frame from each accelerated renderer.
+for renderer in "${accelerated[@]}"; do
+  for size in "${sizes[@]}"; do
+    for picture in "$out/software-$size"/*/*.png; do
+      [ -e "$picture" ] || continue
+      case "$picture" in *.diff*.png) continue ;; esac
+      other="$out/$renderer-$size/${picture#"$out/software-$size/"}"
+      if [ ! -e "$other" ]; then
+        echo "FAIL no $renderer frame for $picture"
+        continue
+      fi
+      "$diff_tool" "$picture" "$other" "${picture%.png}.diff-$renderer.png"
+      [ $? -ne 2 ] || echo "FAIL cannot compare $picture"
+    done
   done
 done | tee "$out/figures.txt"
 failed=$((failed + $(grep -c 'FAIL' "$out/figures.txt")))
