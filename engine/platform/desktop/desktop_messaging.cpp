@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/file_io.h"
 #include "engine/core/random.h"
-#include "engine/platform/desktop/data_files.h"
 #include "engine/platform/platform.h"
 
 namespace engine {
@@ -20,11 +20,11 @@ std::string NewToken() {
 
 DesktopMessaging::DesktopMessaging(std::string dataDir) {
   state_->path = (std::filesystem::path(dataDir) / kFileName).string();
-  std::string text, error;
-  ReadResult read = ReadWholeFile(state_->path, text, &error);
-  bool ok = read == ReadResult::Missing;
-  if (read == ReadResult::Ok) {
-    json root = json::parse(text, nullptr, false);
+  FileRead read = FileIO::Read(state_->path);
+  std::string error = read.error;
+  bool ok = read.status == ReadStatus::Missing;
+  if (read.ok()) {
+    json root = json::parse(read.bytes, nullptr, false);
     if (root.is_object() && root.value("token", json()).is_string() && root.value("topics", json()).is_array()) {
       state_->token = root["token"].get<std::string>();
       for (const json& t : root["topics"])
@@ -34,9 +34,15 @@ DesktopMessaging::DesktopMessaging(std::string dataDir) {
       error = "not a messaging record";
     }
   }
-  if (!ok) {
-    std::string aside = KeepAside(state_->path);
-    Log::Warning("messaging: " + state_->path + " cannot be read (" + error + "); kept as " + aside);
+  if (!ok && !read.ok()) {
+    // Unreadable, not damaged: its token and topics may all be there, so it is not written over.
+    state_->keepFile = true;
+    Log::Warning("messaging: " + state_->path + " cannot be read (" + error + "); left as it is for this run");
+  } else if (!ok) {
+    std::string aside;
+    FileResult kept = FileIO::KeepAside(state_->path, &aside);
+    Log::Warning("messaging: " + state_->path + " cannot be read (" + error + "); " +
+                 (kept ? "kept as " + aside : "it could not be put aside: " + kept.error));
   }
   if (state_->token.empty()) {
     state_->token = NewToken();
@@ -52,8 +58,9 @@ DesktopMessaging::DesktopMessaging(std::string dataDir) {
 
 void DesktopMessaging::State::Save() const {
   json root = {{"token", token}, {"topics", topics}};
-  std::string error;
-  if (!WriteTextAtomically(path, root.dump(2) + "\n", &error)) Log::Error("messaging: cannot save: " + error);
+  if (keepFile) return;
+  if (FileResult written = FileIO::WriteAtomic(path, root.dump(2) + "\n"); !written)
+    Log::Error("messaging: cannot save: " + written.error);
 }
 
 void DesktopMessaging::Subscribe(const std::string& topic, Done done) {
