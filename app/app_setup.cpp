@@ -88,6 +88,6 @@ void SetUpServers(const AppOptions& options) {
                                     {engine::RedactUrl(settings.eventLogUrl), settings.internetTestHost}));
 }
 
-std::string FirstScene() { return "MainScene"; }
+std::string FirstScene() { return "Intro"; }
 
 }  // namespace Quorbel

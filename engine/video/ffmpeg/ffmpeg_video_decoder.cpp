@@ -12,6 +12,8 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "engine/audio/audio_clip.h"
 
@@ -121,16 +123,26 @@ struct FfmpegVideoDecoder::Impl {
     return false;
   }
 
+  // swscale's vector code may write past the end of a row, so it writes into
+  // a padded buffer of aligned rows, and the rows are copied from there.
+  std::vector<uint8_t> scratch;
+
   void Convert(const AVFrame* frame, Image& out) {
     scale = sws_getCachedContext(scale, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                                  frame->width, frame->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr,
                                  nullptr);
     if (!scale) return;
+    const int row = frame->width * 4;
+    const int stride = FFALIGN(row, 64);
+    scratch.resize(static_cast<size_t>(stride) * (frame->height + 1) + 64);
+    uint8_t* base = scratch.data() + (64 - reinterpret_cast<uintptr_t>(scratch.data()) % 64) % 64;
+    uint8_t* planes[4] = {base, nullptr, nullptr, nullptr};
+    int strides[4] = {stride, 0, 0, 0};
+    sws_scale(scale, frame->data, frame->linesize, 0, frame->height, planes, strides);
     if (out.width != frame->width || out.height != frame->height || out.Empty())
       out.Reset(frame->width, frame->height);
-    uint8_t* planes[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {out.width * 4, 0, 0, 0};
-    sws_scale(scale, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    for (int y = 0; y < frame->height; ++y)
+      std::memcpy(out.rgba.data() + static_cast<size_t>(y) * row, base + static_cast<size_t>(y) * stride, row);
   }
 };
 
