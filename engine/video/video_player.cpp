@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/scene/audio_source.h"
+#include "engine/core/application.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -66,6 +67,12 @@ void VideoPlayer::Prepare() {
     }
     job->done = true;
   };
+  // On the virtual clock of a headless run the frames would race ahead of
+  // the thread; preparing in place keeps a scripted session frame for frame.
+  if (Application::isHeadless()) {
+    work();
+    return;
+  }
   try {
     std::thread(work).detach();
   } catch (const std::system_error& e) {

@@ -47,7 +47,9 @@ class VideoPlayer : public Component {
   std::function<void(VideoPlayer&)> loopPointReached;
 
   /// Opens the clip, decodes its sound and first picture on a thread of its
-  /// own. A failure is logged and leaves the player unprepared with error().
+  /// own (in place in a headless run, whose clock is virtual); the player
+  /// takes them over in its next frame. A failure is logged and leaves the
+  /// player unprepared with error().
   void Prepare();
   bool isPrepared() const { return prepared_; }
   /// Starts from the beginning (preparing first when needed).

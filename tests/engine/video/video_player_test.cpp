@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/audio/scene/audio_source.h"
+#include "engine/core/application.h"
 #include "engine/core/game_object.h"
 #include "engine/render/scene/sprite.h"
 #include "engine/video/null/null_video_decoder.h"
@@ -70,6 +71,7 @@ TEST_F(VideoPlayerTest, PlaysTheClipForItsLengthOnTheClockAndEndsOnce) {
 }
 
 TEST_F(VideoPlayerTest, PlayBeforePreparedStartsOnceReadyAndTheSoundPlaysAlong) {
+  Application::SetHeadless(false);  // a window's run prepares on a thread of its own
   player->clip = std::make_shared<VideoClip>(TIDELET_VIDEO_TEST_CLIP);
   player->Play();
   EXPECT_FALSE(player->isPlaying());
