@@ -12,6 +12,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/render/image.h"
@@ -65,8 +66,12 @@ std::vector<std::string> BuiltResources() {
   return list;
 }
 
+// Full-screen pictures: the backgrounds, and the title's cover in each language.
 bool IsBackground(const std::string& resource) {
-  return resource.size() >= 3 && resource.compare(resource.size() - 3, 3, "/bg") == 0;
+  auto endsWith = [&](std::string_view end) {
+    return resource.size() >= end.size() && resource.compare(resource.size() - end.size(), end.size(), end) == 0;
+  };
+  return endsWith("/bg") || (resource.rfind("titlescene/images/", 0) == 0 && endsWith("/cover"));
 }
 
 // Decoded pictures, kept for the whole test program (the large backgrounds are
