@@ -42,6 +42,7 @@ tapobj PolicyCanvas/root/ok_btn
 """
 TO_MENU = """expect 20 scene loaded: MainScene
 wait 0.2
+quit
 """
 
 
@@ -75,8 +76,10 @@ def run_once(app, data, script, server, window):
 
 
 def first(stamps, text):
+    """The first log line that starts with `text` after its level ("[debug] "),
+    so the script's own echo of an expect line does not count."""
     for at, line in stamps:
-        if text in line:
+        if re.sub(r"^\[\w+\] ", "", line).startswith(text):
             return at, line
     return None, None
 

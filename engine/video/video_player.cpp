@@ -37,6 +37,7 @@ VideoPlayer::~VideoPlayer() = default;
 void VideoPlayer::Deserialize(FieldReader& in) {
   in.Ref("targetImage", targetImage);
   in.Read("fitInside", fitInside);
+  in.Read("fitAnchor", fitAnchor);
   in.Read("volume", volume);
 }
 
@@ -159,8 +160,9 @@ void VideoPlayer::FitTarget() {
   const float aspect = static_cast<float>(frame_->width()) / frame_->height();
   Vector2 size{room.x, room.x / aspect};
   if (size.y > room.y) size = {room.y * aspect, room.y};
-  rt->SetAnchorMin({0.5f, 0.5f});
-  rt->SetAnchorMax({0.5f, 0.5f});
+  rt->SetAnchorMin(fitAnchor);
+  rt->SetAnchorMax(fitAnchor);
+  rt->SetPivot(fitAnchor);
   rt->SetAnchoredPosition({0, 0});
   rt->SetSizeDelta(size);
 }

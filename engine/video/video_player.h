@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 #include "engine/core/object.h"
 
 namespace engine {
@@ -34,7 +35,7 @@ class VideoPlayer : public Component {
   ~VideoPlayer() override;
   const char* TypeName() const override { return "VideoPlayer"; }
   /// "targetImage" (a path to a RawImage), "fitInside" (bool, default true),
-  /// "volume" (0 to 1).
+  /// "fitAnchor" ([x, y]), "volume" (0 to 1).
   void Deserialize(FieldReader& in) override;
 
   std::shared_ptr<VideoClip> clip;
@@ -42,6 +43,9 @@ class VideoPlayer : public Component {
   Ref<ui::RawImage> targetImage;
   /// Keeps the picture's proportions inside the target's parent (else it fills it).
   bool fitInside = true;
+  /// Where a fitted picture sits in the room left over, as a fraction of the
+  /// parent ((0.5, 0) keeps it at the bottom, with any bar above it).
+  Vector2 fitAnchor{0.5f, 0.5f};
   float volume = 1.0f;
   /// Called once when playback reaches the end of the clip.
   std::function<void(VideoPlayer&)> loopPointReached;
