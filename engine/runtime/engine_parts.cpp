@@ -7,6 +7,7 @@
 #include "engine/render/render_device.h"
 #include "engine/render/scene/render_system.h"
 #include "engine/ui/ui_system.h"
+#include "engine/video/video_player.h"
 
 namespace engine {
 
@@ -17,6 +18,7 @@ void RegisterEngineTypes() {
   RegisterAnimComponents();
   RegisterPhysicsComponents();
   ui::RegisterUIComponents();
+  RegisterVideoComponents();
 }
 
 RenderSystem* InstallEngineSystems(Engine& engine, EngineSystems systems) {

@@ -16,8 +16,8 @@ class Engine;
 class RenderDevice;
 class RenderSystem;
 
-/// Data loaders and the component types of render, audio, animation, physics
-/// and UI. Safe to call again.
+/// Data loaders and the component types of render, audio, animation, physics,
+/// UI and video. Safe to call again.
 void RegisterEngineTypes();
 
 struct EngineSystems {
