@@ -22,6 +22,8 @@ struct AppOptions {
   std::vector<std::string> assetRoots;
   int width = 1560;
   int height = 720;
+  /// --size was given: the window opens at exactly that size, even larger than the screen.
+  bool sizeGiven = false;
   /// One base for every server of the maker (content, test, event log, push,
   /// more-apps); each address keeps its path. "" keeps the settings record's.
   std::string server;

@@ -172,6 +172,7 @@ bool Runtime::Start(std::string* error) {
   device.width = options_.width;
   device.height = options_.height;
   device.title = options_.title;
+  device.fitToScreen = options_.fitToScreen;
   std::string deviceError;
   auto renderDevice = RenderDevice::Create(device, &deviceError);
   if (!renderDevice) {

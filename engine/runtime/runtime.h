@@ -21,6 +21,8 @@ struct RuntimeOptions {
   bool headless = false;
   int width = 1560;
   int height = 720;
+  /// Shrink the window (keeping its shape) to what the screen holds.
+  bool fitToScreen = false;
   std::string title = "tidelet-play";
   /// The platform's persistent data folder of the app ("" = the XDG default).
   std::string dataDir;
