@@ -1,0 +1,81 @@
+// The render system presents a frame only when it would show something new.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/game_object.h"
+#include "engine/core/screen.h"
+#include "engine/render/scene/camera.h"
+#include "engine/render/scene/render_system.h"
+#include "engine/render/scene/sprite.h"
+#include "engine/render/scene/sprite_renderer.h"
+#include "test_support.h"
+#include "tests/support/engine_harness.h"
+
+namespace engine {
+namespace {
+
+class RedrawTest : public testing::EngineTest {
+ protected:
+  void SetUp() override {
+    test::UseHeadlessSdlDrivers();
+    DeviceOptions options;
+    options.headless = true;
+    options.width = 160;
+    options.height = 120;
+    std::string error;
+    auto device = RenderDevice::Create(options, &error);
+    ASSERT_NE(device, nullptr) << error;
+    render = RenderSystem::Install(engine(), std::move(device));
+    GameObject* cam = GameObject::Create("camera");
+    cam->AddComponent<Camera>();
+    GameObject* o = GameObject::Create("dot");
+    sprite = o->AddComponent<SpriteRenderer>();
+    Image pixels(8, 8);
+    sprite->sprite = std::make_shared<Sprite>(std::move(pixels));
+  }
+  void TearDown() override { Screen::Reset(); }
+
+  // Frames presented over `n` frames.
+  long Presented(int n) {
+    long before = render->framesDrawn();
+    StepFrames(n);
+    return render->framesDrawn() - before;
+  }
+
+  RenderSystem* render = nullptr;
+  SpriteRenderer* sprite = nullptr;
+};
+
+TEST_F(RedrawTest, AStillSceneIsPresentedOnceAndAChangeInTheNextFrame) {
+  EXPECT_EQ(Presented(1), 1) << "the first frame";
+  EXPECT_EQ(Presented(30), 0) << "nothing moved";
+  EXPECT_EQ(render->framesSkipped(), 30);
+
+  sprite->transform()->SetLocalPosition({0.5f, 0, 0});
+  EXPECT_EQ(Presented(1), 1) << "moved";
+  sprite->color = Color(1, 0, 0, 1);
+  EXPECT_EQ(Presented(1), 1) << "tinted";
+  sprite->sprite->EditImage().SetPixel(0, 0, Color(0, 1, 0, 1));
+  EXPECT_EQ(Presented(1), 1) << "new pixels";
+  Camera::allCameras().front()->backgroundColor = Color(0, 0, 0, 1);
+  EXPECT_EQ(Presented(1), 1) << "camera changed";
+  sprite->SetEnabled(false);
+  EXPECT_EQ(Presented(1), 1) << "hidden";
+  EXPECT_EQ(Presented(10), 0);
+
+  render->Invalidate();
+  EXPECT_EQ(Presented(1), 1) << "invalidated";
+  Image shot;
+  EXPECT_TRUE(render->Capture(shot)) << "a capture draws whatever changed";
+  EXPECT_EQ(Presented(1), 1) << "after a capture the window is drawn again";
+  EXPECT_EQ(Presented(5), 0);
+}
+
+TEST_F(RedrawTest, WithoutSkippingEveryFrameIsPresented) {
+  render->SetSkipUnchanged(false);
+  EXPECT_EQ(Presented(5), 5);
+}
+
+}  // namespace
+}  // namespace engine
