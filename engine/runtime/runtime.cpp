@@ -8,6 +8,7 @@
 #include "engine/core/application.h"
 #include "engine/core/class_state.h"
 #include "engine/core/game_object.h"
+#include "engine/core/scene_manager.h"
 #include "engine/core/screen.h"
 #include "engine/core/world.h"
 #include "engine/data/player_prefs.h"
@@ -210,6 +211,11 @@ bool Runtime::Start(std::string* error) {
   platform.launchUrl = options_.launchUrl;
   Platform::InstallDesktop(*engine_, platform);
   if (script_) script_->SetScreenshot([this](const std::string& path) { return render_->CaptureTo(path); });
+  // The pictures and sounds only the scene that went held are freed with it, not minutes later.
+  SceneManager::AddSceneLoadedListener([](const Scene&) {
+    if (int released = Resources::UnloadUnusedAssets(); released > 0)
+      Log::Debug(Format("released {0} resources the last scene held", {std::to_string(released)}));
+  });
   ScriptPlayer::AddLocator(LocateCollider);
   ScriptPlayer::AddLocator(LocateRenderer);
   Log::Info("data folder: " + options_.dataDir);

@@ -7,7 +7,42 @@
 namespace engine {
 
 Sprite::Sprite(Image image, Vector2 pivot, float pixelsPerUnit)
-    : image_(std::move(image)), pivot_(pivot), pixelsPerUnit_(pixelsPerUnit) {}
+    : image_(std::move(image)), width_(image_.width), height_(image_.height), pivot_(pivot),
+      pixelsPerUnit_(pixelsPerUnit) {}
+
+const Image& Sprite::image() const {
+  if (image_.Empty() && !file_.empty() && width_ > 0) {
+    std::string error;
+    Image again;
+    if (DecodePng(file_, again, &error) && again.width == width_ && again.height == height_) {
+      image_ = std::move(again);
+    } else {
+      Log::Error(file_ + ": the picture cannot be read again: " + (error.empty() ? "its size changed" : error));
+    }
+  }
+  return image_;
+}
+
+Image& Sprite::EditImage() {
+  image();
+  file_.clear();
+  ++version_;
+  return image_;
+}
+
+void Sprite::SetImage(Image image) {
+  image_ = std::move(image);
+  width_ = image_.width;
+  height_ = image_.height;
+  file_.clear();
+  ++version_;
+}
+
+bool Sprite::ReleasePixels() {
+  if (file_.empty() || image_.Empty()) return false;
+  image_ = Image();
+  return true;
+}
 
 std::shared_ptr<Sprite> Sprite::FromFile(const std::string& file) {
   Image image;
@@ -18,6 +53,7 @@ std::shared_ptr<Sprite> Sprite::FromFile(const std::string& file) {
   }
   auto sprite = std::make_shared<Sprite>(std::move(image));
   sprite->SetName(std::filesystem::path(file).stem().string());
+  sprite->file_ = file;
   return sprite;
 }
 

@@ -128,6 +128,10 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Open(const DeviceOptions& opti
   // Never SDL_WINDOW_HIDDEN: SDL renderers skip every draw while their window is hidden.
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  bool software = options.headless || options.forceSoftware || SoftwareAsked();
+  // SDL's accelerated renderer here is OpenGL: a window made without the flag is destroyed and
+  // made again when the renderer starts, so the desktop would map two windows, one after the other.
+  if (!software) flags |= SDL_WINDOW_OPENGL;
   int width = options.width, height = options.height;
   if (options.fitToScreen && !options.headless) {
     SDL_Rect usable{};
@@ -146,7 +150,6 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Open(const DeviceOptions& opti
   if (!device->window_) return fail("cannot open a window: " + SdlError());
 
   SDL_Renderer* renderer = nullptr;
-  bool software = options.headless || options.forceSoftware || SoftwareAsked();
   if (!software) {
     renderer = SDL_CreateRenderer(device->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!renderer) Log::Warning(Format("render: no accelerated renderer ({0}), using software", {SdlError()}));

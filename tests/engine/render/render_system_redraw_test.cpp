@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/screen.h"
+#include "engine/render/image.h"
 #include "engine/render/scene/camera.h"
 #include "engine/render/scene/render_system.h"
 #include "engine/render/scene/sprite.h"
@@ -70,6 +71,33 @@ TEST_F(RedrawTest, AStillSceneIsPresentedOnceAndAChangeInTheNextFrame) {
   EXPECT_TRUE(render->Capture(shot)) << "a capture draws whatever changed";
   EXPECT_EQ(Presented(1), 1) << "after a capture the window is drawn again";
   EXPECT_EQ(Presented(5), 0);
+}
+
+// A picture from a file is held once: by the renderer after the upload, and read again from the
+// file when its pixels are asked for (hit tests, editing).
+TEST_F(RedrawTest, APictureFromAFileLetsGoOfItsPixelsOnceUploaded) {
+  Image pixels(6, 4);
+  pixels.SetPixel(5, 3, Color(0, 1, 0, 1));
+  std::string file = (harness.dataDir() / "dot.png").string();
+  ASSERT_TRUE(EncodePng(pixels, file));
+  std::shared_ptr<Sprite> fromFile = Sprite::FromFile(file);
+  ASSERT_NE(fromFile, nullptr);
+  sprite->sprite = fromFile;
+  EXPECT_TRUE(fromFile->HasPixels());
+  StepFrames(1);
+  EXPECT_FALSE(fromFile->HasPixels()) << "the renderer holds the picture";
+  EXPECT_EQ(fromFile->width(), 6);
+  EXPECT_EQ(fromFile->height(), 4);
+  EXPECT_EQ(fromFile->image().Pixel(5, 3).g, 255) << "read again from the file";
+
+  // A picture changed in memory cannot be read again: it stays.
+  fromFile->EditImage().SetPixel(0, 0, Color(1, 0, 0, 1));
+  StepFrames(1);
+  EXPECT_TRUE(fromFile->HasPixels());
+  EXPECT_EQ(fromFile->image().Pixel(0, 0).r, 255);
+  // One made in memory has no file to go back to.
+  auto made = std::make_shared<Sprite>(Image(2, 2));
+  EXPECT_FALSE(made->ReleasePixels());
 }
 
 TEST_F(RedrawTest, WithoutSkippingEveryFrameIsPresented) {
