@@ -4,6 +4,7 @@
 #include "app/account/kids_lock_popup.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "app/util/qb_application.h"
@@ -17,6 +18,7 @@
 #include "engine/net/transport_policy.h"
 #include "engine/platform/platform.h"
 #include "engine/render/scene/render_context.h"
+#include "engine/runtime/runtime.h"
 
 #ifndef TIDELET_SOURCE_ASSETS
 #define TIDELET_SOURCE_ASSETS "assets"
@@ -35,6 +37,12 @@ std::vector<std::string> DefaultAssetRoots() {
     while (std::getline(ss, part, ':'))
       if (!part.empty()) roots.push_back(part);
     return roots;
+  }
+  // An installed copy (cmake --install) keeps its assets beside the program, in one folder.
+  if (std::string bin = engine::Runtime::ExecutableFolder(); !bin.empty()) {
+    std::filesystem::path installed = std::filesystem::path(bin) / ".." / "share" / "tidelet-play" / "assets";
+    std::error_code ec;
+    if (std::filesystem::is_directory(installed, ec)) return {std::filesystem::weakly_canonical(installed, ec).string()};
   }
   return {TIDELET_SOURCE_ASSETS, TIDELET_BUILD_ASSETS};
 }

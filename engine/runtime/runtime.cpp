@@ -133,6 +133,13 @@ std::string Runtime::DefaultDataDir(const std::string& app) {
   return (fs::temp_directory_path() / app).string();
 }
 
+std::string Runtime::ExecutableFolder() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || self.empty()) return {};
+  return self.parent_path().string();
+}
+
 Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {}
 
 Runtime::~Runtime() {

@@ -38,6 +38,8 @@ class Runtime {
  public:
   /// The default data folder: $XDG_DATA_HOME/<app> or ~/.local/share/<app>.
   static std::string DefaultDataDir(const std::string& app);
+  /// The folder of the running program ("" when the system does not say).
+  static std::string ExecutableFolder();
 
   explicit Runtime(RuntimeOptions options);
   ~Runtime();
