@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -16,9 +18,16 @@ namespace art_sounds {
 
 inline std::shared_ptr<engine::AudioClip> Built(const std::string& resource) {
   std::string error;
-  auto clip = engine::AudioClip::Load(std::string(TIDELET_BUILD_ASSETS_DIR) + "/" + resource + ".wav", &error);
+  // Music and long sounds are built as Ogg Vorbis, the rest as WAV.
+  const std::string base = std::string(TIDELET_BUILD_ASSETS_DIR) + "/" + resource;
+  auto clip = engine::AudioClip::Load(std::filesystem::exists(base + ".ogg") ? base + ".ogg" : base + ".wav", &error);
   EXPECT_TRUE(clip) << resource << ": " << error;
   return clip;
+}
+
+// Ogg Vorbis moves peaks by a few tenths of a decibel and rings a little at the edges.
+inline bool Lossy(const std::string& resource) {
+  return std::filesystem::exists(std::string(TIDELET_BUILD_ASSETS_DIR) + "/" + resource + ".ogg");
 }
 
 inline double PeakDb(const engine::AudioClip& clip) {
