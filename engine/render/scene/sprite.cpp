@@ -17,7 +17,10 @@ const Image& Sprite::image() const {
     if (DecodePng(file_, again, &error) && again.width == width_ && again.height == height_) {
       image_ = std::move(again);
     } else {
-      Log::Error(file_ + ": the picture cannot be read again: " + (error.empty() ? "its size changed" : error));
+      // Once: the sprite then draws nothing instead of trying every frame.
+      Log::Error(file_ + ": the picture cannot be read: " + (error.empty() ? "its size changed" : error));
+      width_ = height_ = 0;
+      file_.clear();
     }
   }
   return image_;
@@ -45,6 +48,17 @@ bool Sprite::ReleasePixels() {
 }
 
 std::shared_ptr<Sprite> Sprite::FromFile(const std::string& file) {
+  // A whole-looking file is decoded when it is first drawn: a scene holds pictures it may never
+  // show (a loading screen, a popup), and those need not take their pixels' memory.
+  int w = 0, h = 0;
+  if (ProbePicture(file, w, h)) {
+    auto sprite = std::make_shared<Sprite>();
+    sprite->width_ = w;
+    sprite->height_ = h;
+    sprite->file_ = file;
+    sprite->SetName(std::filesystem::path(file).stem().string());
+    return sprite;
+  }
   Image image;
   std::string error;
   if (!DecodePng(file, image, &error)) {

@@ -1,7 +1,8 @@
 // A picture to draw: pixels in memory (so that loading needs no window and
 // pictures can be read and changed), uploaded to the GPU when first drawn.
-// A picture read from a file lets go of its pixels once the renderer holds its
-// own copy, and reads the file again if someone asks for them later.
+// A picture read from a file is decoded when first needed (drawn, or its pixels
+// asked for), lets go of its pixels once the renderer holds its own copy, and
+// reads the file again if someone asks for them later.
 // Sprites are 100 pixels per world unit with the pivot at the centre unless
 // their file says otherwise.
 #pragma once
@@ -50,9 +51,9 @@ class Sprite {
 
  private:
   mutable Image image_;
-  int width_ = 0;
-  int height_ = 0;
-  std::string file_;  // where the pixels can be read again; "" once they were changed
+  mutable int width_ = 0;
+  mutable int height_ = 0;
+  mutable std::string file_;  // where the pixels can be read (again); "" once they were changed
   Vector2 pivot_{0.5f, 0.5f};
   float pixelsPerUnit_ = 100.0f;
   std::string name_;

@@ -73,17 +73,18 @@ TEST_F(RedrawTest, AStillSceneIsPresentedOnceAndAChangeInTheNextFrame) {
   EXPECT_EQ(Presented(5), 0);
 }
 
-// A picture from a file is held once: by the renderer after the upload, and read again from the
-// file when its pixels are asked for (hit tests, editing).
-TEST_F(RedrawTest, APictureFromAFileLetsGoOfItsPixelsOnceUploaded) {
+// A picture from a file is decoded when first drawn, then held once: by the renderer after the
+// upload, and read again from the file when its pixels are asked for (hit tests, editing).
+TEST_F(RedrawTest, APictureFromAFileIsDecodedWhenDrawnAndHeldOnlyByTheRenderer) {
   Image pixels(6, 4);
   pixels.SetPixel(5, 3, Color(0, 1, 0, 1));
   std::string file = (harness.dataDir() / "dot.png").string();
   ASSERT_TRUE(EncodePng(pixels, file));
   std::shared_ptr<Sprite> fromFile = Sprite::FromFile(file);
   ASSERT_NE(fromFile, nullptr);
+  EXPECT_FALSE(fromFile->HasPixels()) << "not decoded before it is drawn";
+  EXPECT_EQ(fromFile->width(), 6);
   sprite->sprite = fromFile;
-  EXPECT_TRUE(fromFile->HasPixels());
   StepFrames(1);
   EXPECT_FALSE(fromFile->HasPixels()) << "the renderer holds the picture";
   EXPECT_EQ(fromFile->width(), 6);
@@ -98,6 +99,30 @@ TEST_F(RedrawTest, APictureFromAFileLetsGoOfItsPixelsOnceUploaded) {
   // One made in memory has no file to go back to.
   auto made = std::make_shared<Sprite>(Image(2, 2));
   EXPECT_FALSE(made->ReleasePixels());
+}
+
+// Files that are cut short are refused at once; a file whose pictures data is damaged behind a
+// sound header draws nothing, with one log line.
+TEST_F(RedrawTest, ABrokenPictureFileIsRefusedOrDrawsNothing) {
+  Image pixels(16, 16);
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(EncodePngMemory(pixels, png));
+  auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::string file = (harness.dataDir() / name).string();
+    EXPECT_TRUE(WriteFileAtomically(file, bytes.data(), bytes.size()));
+    return file;
+  };
+  std::vector<uint8_t> cut(png.begin(), png.begin() + static_cast<long>(png.size() / 2));
+  EXPECT_EQ(Sprite::FromFile(write("cut.png", cut)), nullptr);
+
+  std::vector<uint8_t> damaged = png;
+  for (size_t i = 40; i + 16 < damaged.size(); ++i) damaged[i] = 0x5a;  // the data, not the IEND
+  std::shared_ptr<Sprite> bad = Sprite::FromFile(write("damaged.png", damaged));
+  ASSERT_NE(bad, nullptr);
+  sprite->sprite = bad;
+  StepFrames(3);
+  EXPECT_EQ(bad->width(), 0) << "given up";
+  EXPECT_EQ(log().Count("damaged.png"), 1);
 }
 
 TEST_F(RedrawTest, WithoutSkippingEveryFrameIsPresented) {
