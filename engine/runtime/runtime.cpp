@@ -40,6 +40,9 @@ class WindowEvents : public System {
   void Input() override {
     events_.clear();
     device_->PollEvents(events_);
+    // Anything from the window may change the screen: it is looked at again in this frame.
+    if (!events_.empty())
+      if (RenderSystem* render = RenderSystem::Current()) render->NoteInput();
     for (const DeviceEvent& e : events_) {
       switch (e.type) {
         case DeviceEvent::Quit:

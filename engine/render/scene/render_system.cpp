@@ -116,12 +116,19 @@ void RenderSystem::Render() {
     ++framesDrawn_;
     return;
   }
-  recorder_->Begin();
-  DrawScene(*recorder_);
-  if (!pictureLost && recorder_->Unchanged()) {
+  if (pictureLost) pacer_.Wake();
+  if (!pacer_.ShouldCheck()) {
     ++framesSkipped_;
     return;
   }
+  recorder_->Begin();
+  DrawScene(*recorder_);
+  if (!pictureLost && recorder_->Unchanged()) {
+    pacer_.Unchanged();
+    ++framesSkipped_;
+    return;
+  }
+  pacer_.Changed();
   recorder_->Replay();
   device_->EndFrame();
   ++framesDrawn_;
@@ -131,7 +138,7 @@ bool RenderSystem::Capture(Image& out) {
   if (!device_) return false;
   DrawScene(*device_);
   // The back buffer now holds a frame that was not presented.
-  recorder_->Invalidate();
+  Invalidate();
   return device_->ReadPixels(out);
 }
 

@@ -17,6 +17,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/render/frame_recorder.h"
+#include "engine/render/scene/redraw_pacer.h"
 #include "engine/render/scene/render_context.h"
 #include "engine/render/render_device.h"
 #include "engine/render/text_rasterizer.h"
@@ -60,7 +61,10 @@ class RenderSystem : public System {
   /// Draws the next frame even if nothing changed.
   void Invalidate() {
     if (recorder_) recorder_->Invalidate();
+    pacer_.Wake();
   }
+  /// Input arrived: the screen is checked in this frame and every frame for a while.
+  void NoteInput() { pacer_.Wake(); }
   /// Number of frames presented (tests).
   long framesDrawn() const { return framesDrawn_; }
   /// Number of frames not drawn because they would have shown the same picture.
@@ -75,6 +79,7 @@ class RenderSystem : public System {
   RenderContext context_;
   std::unique_ptr<FrameRecorder> recorder_;  // with a device only
   bool skipUnchanged_ = true;
+  RedrawPacer pacer_;
   long framesSkipped_ = 0;
   struct Pass {
     int id;

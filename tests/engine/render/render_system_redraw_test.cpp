@@ -125,6 +125,22 @@ TEST_F(RedrawTest, ABrokenPictureFileIsRefusedOrDrawsNothing) {
   EXPECT_EQ(log().Count("damaged.png"), 1);
 }
 
+// A screen still for a second is looked at every few frames; input makes the very frame count.
+TEST_F(RedrawTest, AStillScreenIsCheckedLessOftenButInputIsAnsweredAtOnce) {
+  EXPECT_EQ(Presented(RedrawPacer::kStillAfterFrames + 30), 1);
+  sprite->transform()->SetLocalPosition({0.25f, 0, 0});
+  EXPECT_EQ(Presented(RedrawPacer::kStillCheckEvery), 1) << "a change nobody caused, a few frames late at most";
+  EXPECT_EQ(Presented(RedrawPacer::kStillAfterFrames + 30), 0);
+  sprite->transform()->SetLocalPosition({0.5f, 0, 0});
+  render->NoteInput();
+  EXPECT_EQ(Presented(1), 1) << "in the frame that read the input";
+  // A screen that keeps changing is drawn every frame.
+  for (int i = 0; i < 10; ++i) {
+    sprite->transform()->SetLocalPosition({0.01f * i, 0, 0});
+    EXPECT_EQ(Presented(1), 1) << i;
+  }
+}
+
 TEST_F(RedrawTest, WithoutSkippingEveryFrameIsPresented) {
   render->SetSkipUnchanged(false);
   EXPECT_EQ(Presented(5), 5);
