@@ -1,5 +1,7 @@
 #include "app/app_options.h"
 
+#include "engine/core/random.h"
+
 #include <cstdlib>
 
 #include "app/util/server_settings.h"
@@ -33,6 +35,8 @@ usage: tidelet-play [options]
   --editor              development-machine application services: test mode on,
                         every permission granted, no reminders
   --launch-url URL      start as if opened by this link
+  --seed N              seed every draw of chance (also TIDELET_RANDOM_SEED); the seed
+                        of each run is logged, so any run can be repeated
   --help                this text
 )";
 }
@@ -110,6 +114,13 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
       out.editor = true;
     } else if (a == "--launch-url") {
       if (!value(out.launchUrl)) return false;
+    } else if (a == "--seed") {
+      if (!value(out.seed)) return false;
+      std::uint64_t parsed = 0;
+      if (!engine::Random::ParseSeed(out.seed, parsed)) {
+        error = "--seed takes a whole number, not " + out.seed;
+        return false;
+      }
     } else {
       error = "unknown option " + a + " (see --help)";
       return false;

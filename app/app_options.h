@@ -22,8 +22,7 @@ struct AppOptions {
   std::vector<std::string> assetRoots;
   int width = 1560;
   int height = 720;
-  /// --size was given: the window opens at exactly that size, even larger than the screen.
-  bool sizeGiven = false;
+  bool sizeGiven = false;  ///< --size was on the command line
   /// One base for every server of the maker (content, test, event log, push,
   /// more-apps); each address keeps its path. "" keeps the settings record's.
   std::string server;
@@ -38,6 +37,7 @@ struct AppOptions {
   bool editor = false;
   /// The URL the app is started with, as a link would start it on a phone.
   std::string launchUrl;
+  std::string seed;  ///< --seed; empty: TIDELET_RANDOM_SEED or the clock
   bool help = false;
 };
 

@@ -1,6 +1,9 @@
 #include "app/app_setup.h"
 
+#include "engine/core/random.h"
+
 #include "app/app_components.h"
+#include "app/dev/activity_registry.h"
 #include "app/account/kids_lock_popup.h"
 
 #include <cstdlib>
@@ -15,6 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/data/localization.h"
+#include "engine/input/script_player.h"
 #include "engine/net/transport_policy.h"
 #include "engine/platform/platform.h"
 #include "engine/render/scene/render_context.h"
@@ -29,8 +33,8 @@
 
 namespace Quorbel {
 
-std::vector<std::string> DefaultAssetRoots() {
-  std::vector<std::string> roots;
+std::vector<engine::ResourceRoot> DefaultAssetRoots() {
+  std::vector<engine::ResourceRoot> roots;
   if (const char* env = std::getenv("TIDELET_ASSETS"); env && *env) {
     std::stringstream ss(env);
     std::string part;
@@ -38,17 +42,30 @@ std::vector<std::string> DefaultAssetRoots() {
       if (!part.empty()) roots.push_back(part);
     return roots;
   }
-  // An installed copy (cmake --install) keeps its assets beside the program, in one folder.
+  // An installed copy (cmake --install) keeps every asset beside the program, in one folder.
   if (std::string bin = engine::Runtime::ExecutableFolder(); !bin.empty()) {
     std::filesystem::path installed = std::filesystem::path(bin) / ".." / "share" / "tidelet-play" / "assets";
     std::error_code ec;
-    if (std::filesystem::is_directory(installed, ec)) return {std::filesystem::weakly_canonical(installed, ec).string()};
+    if (std::filesystem::is_directory(installed, ec)) {
+      roots.push_back(std::filesystem::weakly_canonical(installed, ec).string());
+      return roots;
+    }
   }
-  return {TIDELET_SOURCE_ASSETS, TIDELET_BUILD_ASSETS};
+  // The shared hand-made assets, each activity's own folders, then what the
+  // build generated from art/ and the activities' drawings and recipes.
+  roots.push_back(TIDELET_SOURCE_ASSETS);
+  for (const Dev::ActivityEntry& activity : Dev::Activities()) {
+    if (*activity.assetsFolder)
+      roots.push_back({activity.assetsFolder, std::string("gamescenes/games/") + activity.contentsName});
+    if (*activity.scenesFolder) roots.push_back({activity.scenesFolder, "scenes"});
+  }
+  roots.push_back(TIDELET_BUILD_ASSETS);
+  return roots;
 }
 
 void SetUpApp(engine::Runtime& runtime, const AppOptions& options) {
   RegisterAppComponents();
+  engine::Random::SeedForRun(options.seed);
   // TIDELET_RANDOM_SEED makes the app's draws repeat, so a scripted session
   // knows what the parental gate will ask.
   if (const char* seed = std::getenv("TIDELET_RANDOM_SEED"); seed && *seed)
@@ -91,6 +108,19 @@ void SetUpServers(const AppOptions& options) {
   }
   engine::Log::Debug(engine::Format("event log at {0}, internet test host {1}",
                                     {engine::RedactUrl(settings.eventLogUrl), settings.internetTestHost}));
+}
+
+bool ApplyScriptSettings(AppOptions& options, std::string& error) {
+  if (options.script.empty()) return true;
+  engine::ScriptSettings settings;
+  if (!engine::ScriptPlayer::ReadSettings(options.script, settings, error)) return false;
+  if (settings.seed && options.seed.empty()) options.seed = std::to_string(*settings.seed);
+  if (settings.width > 0 && !options.sizeGiven) {
+    options.width = settings.width;
+    options.height = settings.height;
+  }
+  if (!settings.scene.empty() && options.scene.empty()) options.scene = settings.scene;
+  return true;
 }
 
 std::string FirstScene() { return "MainScene"; }
