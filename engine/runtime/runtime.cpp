@@ -90,6 +90,16 @@ class WindowEvents : public System {
   std::vector<DeviceEvent> events_;
 };
 
+// Touches and the back key, from the window or a script, may change the screen: it is
+// looked at again in the frame that reads them (the render system checks a still one less often).
+class InputWakesDrawing : public System {
+ public:
+  void Input() override {
+    if (Input::touchCount() > 0 || Input::GetBackKey() || Input::GetBackKeyUp())
+      if (RenderSystem* render = RenderSystem::Current()) render->NoteInput();
+  }
+};
+
 // Web requests move on once a frame, before routines look at them.
 class WebRequests : public System {
  public:
@@ -207,6 +217,7 @@ bool Runtime::Start(std::string* error) {
     script_ = engine_->Own(std::move(player));
   }
   Input::Install(*engine_);
+  engine_->Own(std::make_unique<InputWakesDrawing>());
   engine_->Own(std::make_unique<WebRequests>());
   PlayerPrefs::Install(*engine_);
   Physics2D::Install(*engine_);
