@@ -84,13 +84,14 @@ inline double GatedLoudnessDb(const engine::AudioClip& clip) {
 
 /// The first and last frames are (nearly) silent and nothing jumps next to
 /// them: no click when the sound starts or stops.
-inline void ExpectSoftEdges(const engine::AudioClip& clip) {
+/// `quiet`: the largest first and last sample, 1/1000 of full scale (twice that through Ogg Vorbis).
+inline void ExpectSoftEdges(const engine::AudioClip& clip, int quiet = 33) {
   const auto pcm = clip.pcm();
   const int64_t n = clip.samples();
   ASSERT_GE(n, 2);
   for (int64_t f : {int64_t{0}, n - 1}) {
-    EXPECT_LE(std::abs(pcm[2 * f]), 33) << "frame " << f;
-    EXPECT_LE(std::abs(pcm[2 * f + 1]), 33) << "frame " << f;
+    EXPECT_LE(std::abs(pcm[2 * f]), quiet) << "frame " << f;
+    EXPECT_LE(std::abs(pcm[2 * f + 1]), quiet) << "frame " << f;
   }
   EXPECT_LE(std::abs(pcm[2] - pcm[0]), 200);
   EXPECT_LE(std::abs(pcm[2 * (n - 1)] - pcm[2 * (n - 2)]), 200);

@@ -65,7 +65,7 @@ TEST(GameSounds, OneShotsHaveTheirLengthsPeakAtMinus3AndStartAndEndInSilence) {
     EXPECT_NEAR(PeakDb(*clip), -3, Lossy(s.resource) ? 0.5 : 0.1);
     // Not a click of sound in a silent file.
     EXPECT_GT(RmsDb(*clip), -30);
-    ExpectSoftEdges(*clip);
+    ExpectSoftEdges(*clip, Lossy(s.resource) ? 66 : 33);
   }
 }
 
