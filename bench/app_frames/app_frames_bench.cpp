@@ -61,7 +61,9 @@ class App {
     for (int i = 0; i < 600 && engine::SceneManager::GetActiveScene().name != scene; ++i) runtime_->Run(1);
     runtime_->Run(180);
     render_ = engine::RenderSystem::Current();
+    // Every frame as a window draws them (a headless run draws every tenth, changed or not).
     render_->SetDrawInterval(1);
+    render_->SetSkipUnchanged(true);
   }
   ~App() {
     runtime_.reset();

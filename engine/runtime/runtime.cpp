@@ -227,8 +227,14 @@ bool Runtime::Start(std::string* error) {
   Animation::Install(*engine_);
   render_ = RenderSystem::Install(*engine_, std::move(renderDevice));
   // Headless frames are drawn now and then (texts and textures stay fresh);
-  // screenshots draw the current frame whenever they are taken.
-  if (options_.headless) render_->SetDrawInterval(10);
+  // screenshots draw the current frame whenever they are taken. They are drawn
+  // whether or not they changed: the virtual clock runs as fast as frames go, and
+  // work done on other threads (a host lookup) must meet a scripted session at the
+  // same virtual time as it always did.
+  if (options_.headless) {
+    render_->SetDrawInterval(10);
+    render_->SetSkipUnchanged(false);
+  }
   ui::UI::Install(*engine_);
   DesktopPlatformOptions platform;
   platform.launchUrl = options_.launchUrl;

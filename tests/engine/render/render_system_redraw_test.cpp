@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "engine/core/file_io.h"
 #include "engine/core/game_object.h"
 #include "engine/core/screen.h"
 #include "engine/render/image.h"
@@ -109,7 +110,7 @@ TEST_F(RedrawTest, ABrokenPictureFileIsRefusedOrDrawsNothing) {
   ASSERT_TRUE(EncodePngMemory(pixels, png));
   auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
     std::string file = (harness.dataDir() / name).string();
-    EXPECT_TRUE(WriteFileAtomically(file, bytes.data(), bytes.size()));
+    EXPECT_TRUE(FileIO::WriteAtomic(file, std::span<const uint8_t>(bytes.data(), bytes.size())));
     return file;
   };
   std::vector<uint8_t> cut(png.begin(), png.begin() + static_cast<long>(png.size() / 2));
