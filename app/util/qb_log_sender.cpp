@@ -8,6 +8,8 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+
+#include "engine/data/json_text.h"
 #include <random>
 #include <sstream>
 
@@ -151,11 +153,8 @@ Json StoredEventsJson(const std::vector<QBEventLog>& events) {
 // is not one. The sender writes every entry itself, so one entry of the wrong
 // shape means the file was damaged and none of it is trusted.
 std::optional<std::vector<QBEventLog>> ParseStoredEvents(const std::string& text, std::string& why) {
-  Json doc = Json::parse(text, nullptr, false);
-  if (doc.is_discarded()) {
-    why = "not JSON";
-    return std::nullopt;
-  }
+  Json doc;
+  if (!engine::ParseJson(text, doc, why)) return std::nullopt;
   if (!doc.is_object() || !doc.contains("failed_event") || !doc["failed_event"].is_array()) {
     why = "no \"failed_event\" list";
     return std::nullopt;
@@ -177,8 +176,9 @@ std::optional<std::vector<QBEventLog>> ParseStoredEvents(const std::string& text
       for (const auto& [key, value] : found->items()) {
         if (value.is_string()) {
           data->emplace_back(key, value.get<std::string>());
-        } else if (value.is_number_integer()) {
-          data->emplace_back(key, value.get<long long>());
+        } else if (std::optional<std::int64_t> n = value.is_number_integer() ? engine::JsonNumber<std::int64_t>(value)
+                                                                              : std::nullopt) {
+          data->emplace_back(key, static_cast<long long>(*n));
         } else {
           why = "an event field that is neither a text nor a whole number";
           return std::nullopt;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
+
+#include "engine/data/json_text.h"
 #include <random>
 #include <sstream>
 
@@ -48,10 +50,12 @@ std::shared_ptr<SoundList> SoundList::FromFile(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
-  auto doc = nlohmann::json::parse(ss.str(), nullptr, false);
+  nlohmann::json doc;
+  std::string problem;
+  const bool parsed = engine::ParseJson(ss.str(), doc, problem);
   auto list = std::make_shared<SoundList>();
   list->source_ = file;
-  if (doc.is_discarded() || !doc.is_object() || !ReadClips(doc, "clips", list->_lstAudioClips, file) ||
+  if (!parsed || !doc.is_object() || !ReadClips(doc, "clips", list->_lstAudioClips, file) ||
       !ReadClips(doc, "localizedClips", list->_lstLocalizedAudioClips, file) ||
       !ReadClips(doc, "randomClips", list->_lstRendomAudioClips, file)) {
     engine::Log::Error(file + ": not a sound list");

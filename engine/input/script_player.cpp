@@ -1,5 +1,6 @@
 #include "engine/input/script_player.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -17,11 +18,13 @@ std::vector<ScriptPlayer::Locator>& Locators() {
   return locators;
 }
 
+// A finite number only: stof also takes "inf" and "nan", and a wait or an
+// expect for those never ends.
 bool ToFloat(const std::string& s, float& out) {
   try {
     size_t used = 0;
     out = std::stof(s, &used);
-    return used == s.size();
+    return used == s.size() && std::isfinite(out);
   } catch (...) {
     return false;
   }

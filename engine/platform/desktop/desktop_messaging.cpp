@@ -6,6 +6,7 @@
 #include <random>
 
 #include "engine/core/log.h"
+#include "engine/data/json_text.h"
 #include "engine/platform/desktop/data_files.h"
 #include "engine/platform/platform.h"
 
@@ -28,8 +29,9 @@ DesktopMessaging::DesktopMessaging(std::string dataDir) {
   ReadResult read = ReadWholeFile(state_->path, text, &error);
   bool ok = read == ReadResult::Missing;
   if (read == ReadResult::Ok) {
-    json root = json::parse(text, nullptr, false);
-    if (root.is_object() && root.value("token", json()).is_string() && root.value("topics", json()).is_array()) {
+    json root;
+    std::string problem;
+    if (ParseJson(text, root, problem) && root.is_object() && root.value("token", json()).is_string() && root.value("topics", json()).is_array()) {
       state_->token = root["token"].get<std::string>();
       for (const json& t : root["topics"])
         if (t.is_string() && IsValidTopicName(t.get<std::string>())) state_->topics.push_back(t.get<std::string>());

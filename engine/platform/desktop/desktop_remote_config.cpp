@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/data/json_text.h"
 #include "engine/platform/desktop/data_files.h"
 #include "engine/platform/platform.h"
 
@@ -18,10 +19,13 @@ RemoteFetchResult ReadValues(const std::string& path, std::map<std::string, std:
   std::string text, error;
   ReadResult read = ReadWholeFile(path, text, &error);
   if (read == ReadResult::Missing) return result;
-  json root = read == ReadResult::Ok ? json::parse(text, nullptr, false) : json();
-  if (read != ReadResult::Ok || !root.is_object()) {
+  json root;
+  std::string problem;
+  if (read == ReadResult::Ok && !ParseJson(text, root, problem)) problem = "remote_config.json is " + problem;
+  else if (read == ReadResult::Ok && !root.is_object()) problem = "remote_config.json is not a JSON object";
+  if (read != ReadResult::Ok || !problem.empty()) {
     result.faulted = true;
-    result.error = read != ReadResult::Ok ? error : "remote_config.json is not a JSON object";
+    result.error = read != ReadResult::Ok ? error : problem;
     return result;
   }
   for (const auto& [key, value] : root.items())

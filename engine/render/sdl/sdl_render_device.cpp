@@ -1,9 +1,11 @@
 #include "engine/render/sdl/sdl_render_device.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/render/triangle_clip.h"
 
 namespace engine::sdl {
 
@@ -290,6 +292,41 @@ void SdlRenderDevice::DrawGeometry(const Texture* texture, const Vertex* vertice
     handle = own->Handle();
   } else {
     SetDrawBlend(BlendMode::Alpha);
+  }
+  // Geometry reaching far past the drawing area is cut to it first (see
+  // triangle_clip.h); what stays near is drawn as given.
+  int w = 0, h = 0;
+  if (hasViewport_) {
+    w = viewport_.w;
+    h = viewport_.h;
+  } else if (target_) {
+    w = target_->width();
+    h = target_->height();
+  } else {
+    SDL_GetRendererOutputSize(link_->renderer, &w, &h);
+  }
+  const float fw = static_cast<float>(std::max(w, 1)), fh = static_cast<float>(std::max(h, 1));
+  Vertex quad[4];
+  if (!GeometryWithin(vertices, count, {-fw, -fh, 3 * fw, 3 * fh})) {
+    // An unrotated picture stays a quad, which the renderer copies as a
+    // rectangle; anything else is cut into triangles.
+    static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    bool cut = false;
+    if (count == 4 && indices && indexCount == 6 && std::equal(indices, indices + 6, kQuad)) {
+      std::copy(vertices, vertices + 4, quad);
+      bool empty = false;
+      cut = ClipAxisAlignedQuad(quad, {0, 0, fw, fh}, empty);
+      if (cut && empty) return;
+      if (cut) vertices = quad;
+    }
+    if (!cut) {
+      clipped_.clear();
+      ClipTriangles(vertices, count, indices, indexCount, {0, 0, fw, fh}, clipped_);
+      vertices = clipped_.data();
+      count = static_cast<int>(clipped_.size());
+      indices = nullptr;
+      if (count == 0) return;
+    }
   }
   scratch_.resize(count);
   for (int i = 0; i < count; ++i) {

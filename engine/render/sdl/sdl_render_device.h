@@ -109,6 +109,7 @@ class SdlRenderDevice final : public RenderDevice {
   SDL_Rect clip_{};
 
   std::vector<SDL_Vertex> scratch_;
+  std::vector<Vertex> clipped_;  // geometry cut to the drawing area
   bool geometryErrorReported_ = false;
   bool targetLeftReported_ = false;
 };

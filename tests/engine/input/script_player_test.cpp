@@ -43,6 +43,12 @@ TEST(ScriptParse, RejectsWhatItCannotRun) {
       {"tap 10", "line 1: 'tap' takes 2 argument(s)"},
       {"down a 1 2", "line 1: down needs FINGER X Y"},
       {"expect 2", "line 1: 'expect' takes 2 or more argument(s)"},
+      // stof reads these, and a wait or an expect for them never ends.
+      {"wait inf", "line 1: not a number of seconds: inf"},
+      {"expect nan never-appears", "line 1: not a number of seconds: nan"},
+      {"wait 1e39", "line 1: not a number of seconds: 1e39"},
+      {"tap nan 3", "line 1: tap needs X Y pixels"},
+      {"dragobj ball 1 2 -inf", "line 1: dragobj needs NAME DX DY SECONDS"},
   };
   for (const Case& c : cases) {
     std::vector<ScriptCommand> out;
