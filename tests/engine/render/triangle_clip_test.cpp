@@ -45,6 +45,26 @@ TEST(TriangleClip, AFarReachingQuadIsCutToTheAreaWithItsTextureInPlace) {
   EXPECT_NEAR(covered, 100.0 * 100.0, 1.0);
 }
 
+TEST(TriangleClip, AnUnrotatedQuadStaysAQuadWithItsTextureCut) {
+  const Rect area{0, 0, 100, 100};
+  Quad q = Square(-100, 50, 400);  // x from -100 to 300, y from 50 to 450
+  bool empty = true;
+  ASSERT_TRUE(ClipAxisAlignedQuad(q.v, area, empty));
+  EXPECT_FALSE(empty);
+  EXPECT_EQ(q.v[0].position, Vector2(0, 50));
+  EXPECT_EQ(q.v[2].position, Vector2(100, 100));
+  EXPECT_FLOAT_EQ(q.v[0].uv.x, 0.25f);
+  EXPECT_FLOAT_EQ(q.v[2].uv.x, 0.5f);
+  EXPECT_FLOAT_EQ(q.v[2].uv.y, 0.125f);
+
+  Quad away = Square(200, 200, 10);
+  ASSERT_TRUE(ClipAxisAlignedQuad(away.v, area, empty));
+  EXPECT_TRUE(empty);
+
+  Quad turned = {{V(50, 0, 0, 0), V(100, 50, 1, 0), V(50, 100, 1, 1), V(0, 50, 0, 1)}};
+  EXPECT_FALSE(ClipAxisAlignedQuad(turned.v, area, empty)) << "a turned quad is cut into triangles instead";
+}
+
 TEST(TriangleClip, KeepsWhatIsInsideAndDropsWhatCannotBeDrawn) {
   const Rect area{0, 0, 100, 100};
   const float nan = std::numeric_limits<float>::quiet_NaN();
