@@ -321,7 +321,17 @@ void SdlRenderDevice::DrawGeometry(const Texture* texture, const Vertex* vertice
     }
     if (!cut) {
       clipped_.clear();
-      ClipTriangles(vertices, count, indices, indexCount, {0, 0, fw, fh}, clipped_);
+      ClipTriangles(vertices, count, indices, indexCount, {-fw, -fh, 3 * fw, 3 * fh}, clipped_);
+      // SDL's software triangles read one texel past the picture where a
+      // coordinate is exactly 0 or 1 (valgrind: invalid read); half a texel in
+      // keeps the cut pieces inside it.
+      if (texture && texture->width() > 0 && texture->height() > 0) {
+        const float du = 0.5f / static_cast<float>(texture->width()), dv = 0.5f / static_cast<float>(texture->height());
+        for (Vertex& v : clipped_) {
+          v.uv.x = std::clamp(v.uv.x, du, 1 - du);
+          v.uv.y = std::clamp(v.uv.y, dv, 1 - dv);
+        }
+      }
       vertices = clipped_.data();
       count = static_cast<int>(clipped_.size());
       indices = nullptr;
