@@ -9,6 +9,7 @@
 
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/animator_controller.h"
+#include "engine/core/checked_number.h"
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/data/json_text.h"
@@ -52,7 +53,7 @@ T Number(const Json& j, const char* key, T fallback, const std::string& source) 
   if (it == j.end() || !it->is_number()) return fallback;
   if (std::optional<T> v = JsonNumber<T>(*it)) return *v;
   Log::Warning("animation: " + source + ": \"" + key + "\" " + it->dump() + " is out of range; " +
-               std::to_string(fallback) + " used");
+               NumberText(fallback) + " used");
   return fallback;
 }
 

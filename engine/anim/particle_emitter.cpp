@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "engine/anim/live_list.h"
+#include "engine/core/checked_number.h"
 #include "engine/core/class_state.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/data/field_reader.h"
 #include "engine/render/scene/camera.h"
@@ -72,8 +74,7 @@ void ParticleEmitter::Deserialize(FieldReader& in) {
   in.Read("gravityModifier", gravityModifier);
   in.Read("rateOverTime", rateOverTime);
   if (!(rateOverTime >= 0 && rateOverTime <= kMaxRate)) {
-    in.Warn("rateOverTime " + std::to_string(rateOverTime) + " is outside 0 to " + std::to_string(kMaxRate) +
-            "; clamped");
+    in.Warn("rateOverTime " + NumberText(rateOverTime) + " is outside 0 to " + NumberText(kMaxRate) + "; clamped");
     rateOverTime = std::isnan(rateOverTime) ? 0 : std::clamp(rateOverTime, 0.0f, kMaxRate);
   }
   in.Read("maxParticles", maxParticles);

@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <concepts>
+#include <cstdio>
 #include <limits>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace engine {
@@ -35,6 +37,14 @@ template <class To, class From>
 std::optional<To> NarrowNumber(From value) {
   if (!std::in_range<To>(value)) return std::nullopt;
   return static_cast<To>(value);
+}
+
+/// A number as the log lines about refused values show it: short, with an
+/// exponent when large ("2.5", "1e+30", "inf").
+inline std::string NumberText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.7g", value);
+  return text;
 }
 
 }  // namespace engine

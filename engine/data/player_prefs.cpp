@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "engine/core/application.h"
+#include "engine/core/checked_number.h"
 #include "engine/core/class_state.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -188,7 +189,7 @@ void PlayerPrefs::SetFloat(std::string_view key, float value) {
   // JSON has no infinity or NaN: stored, it would come back as null and make
   // the whole file unreadable.
   if (!std::isfinite(value)) {
-    Log::Error("PlayerPrefs: '" + std::string(key) + "' cannot hold " + std::to_string(value) + "; not stored");
+    Log::Error("PlayerPrefs: '" + std::string(key) + "' cannot hold " + NumberText(value) + "; not stored");
     return;
   }
   Set<float>(key, value);

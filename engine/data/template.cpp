@@ -167,7 +167,13 @@ GameObject* TemplateBuild::BuildObject(const void* nodePtr, Transform* parent) {
     }
   }
   if (node.contains("name") && node["name"].is_string()) object->SetName(node["name"].get<std::string>());
-  if (node.contains("tag") && node["tag"].is_string()) object->SetTag(node["tag"].get<std::string>());
+  if (node.contains("tag")) {
+    if (node["tag"].is_string())
+      object->SetTag(node["tag"].get<std::string>());
+    else
+      Warn(object, "tag must be a text");
+  }
+  if (node.contains("template") && !node["template"].is_string()) Warn(object, "template must be a path (a text)");
   if (node.contains("layer")) {
     std::optional<int> layer = node["layer"].is_number_integer() ? JsonNumber<int>(node["layer"]) : std::nullopt;
     if (layer && *layer >= 0 && *layer < 32)

@@ -68,7 +68,7 @@ TEST_F(ParticleTest, HugeCountsAndRatesFillTheEmitterWithoutOverflow) {
   const Case cases[] = {
       {"bursts", R"("bursts": [{"time": 0, "count": 2000000000}, {"time": 0, "count": 2000000000}])",
        "a burst's count 2000000000 is outside 0 to 10000; clamped", 2},
-      {"rate", R"("rateOverTime": 1e30, "loop": true)", "is outside 0 to 1000000.000000; clamped", 1},
+      {"rate", R"("rateOverTime": 1e30, "loop": true)", "rateOverTime 1e+30 is outside 0 to 1000000; clamped", 1},
   };
   for (const Case& c : cases) {
     log().Clear();
