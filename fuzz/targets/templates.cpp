@@ -10,9 +10,16 @@
 #include "fuzz/support/fuzz_runtime.h"
 #include "fuzz/support/fuzz_support.h"
 
+#ifdef FUZZ_WITH_APP_COMPONENTS
+#include "app/app_components.h"
+#endif
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool setUp = [] {
     fuzz::HeadlessRuntime({"fuzz/self.json", "scenes/fuzz.json"});
+#ifdef FUZZ_WITH_APP_COMPONENTS
+    Quorbel::RegisterAppComponents();
+#endif
     engine::SceneManager::RegisterScene("fuzz_empty", [] {});
     return true;
   }();
