@@ -3,6 +3,8 @@
 #include "app/util/patcher/qb_patcher_module.h"
 #include "app/util/qb_application.h"
 #include "engine/core/game_object.h"
+#include "engine/platform/desktop/desktop_dialogs.h"
+#include "engine/platform/platform.h"
 #include "fuzz/support/fuzz_runtime.h"
 
 namespace fuzz {
@@ -26,6 +28,9 @@ void RunRoutine(engine::Component& owner, engine::Routine routine) {
   engine::RoutineHandle handle = owner.StartRoutine(std::move(routine));
   for (int i = 0; i < 30 && handle.IsRunning(); ++i) StepFrames(1);
   if (handle.IsRunning()) owner.StopRoutine(handle);
+  // Nobody answers the update popups: without this every input would leave
+  // one more on the screen (and its texts in memory) for the next.
+  engine::Platform::SetDialogs(std::make_unique<engine::DesktopDialogs>());
 }
 
 }  // namespace fuzz
