@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/file_io.h"
 #include "engine/data/json_text.h"
-#include "engine/platform/desktop/data_files.h"
 #include "engine/platform/platform.h"
 
 namespace engine {
@@ -16,16 +16,15 @@ using json = nlohmann::json;
 RemoteFetchResult ReadValues(const std::string& path, std::map<std::string, std::string>& out) {
   RemoteFetchResult result;
   result.completed = true;
-  std::string text, error;
-  ReadResult read = ReadWholeFile(path, text, &error);
-  if (read == ReadResult::Missing) return result;
+  FileRead read = FileIO::Read(path);
+  if (read.status == ReadStatus::Missing) return result;
   json root;
   std::string problem;
-  if (read == ReadResult::Ok && !ParseJson(text, root, problem)) problem = "remote_config.json is " + problem;
-  else if (read == ReadResult::Ok && !root.is_object()) problem = "remote_config.json is not a JSON object";
-  if (read != ReadResult::Ok || !problem.empty()) {
+  if (read.ok() && !ParseJson(read.bytes, root, problem)) problem = "remote_config.json is " + problem;
+  else if (read.ok() && !root.is_object()) problem = "remote_config.json is not a JSON object";
+  if (!read.ok() || !problem.empty()) {
     result.faulted = true;
-    result.error = read != ReadResult::Ok ? error : problem;
+    result.error = !read.ok() ? read.error : problem;
     return result;
   }
   for (const auto& [key, value] : root.items())
