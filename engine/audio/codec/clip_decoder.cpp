@@ -87,7 +87,44 @@ bool Convert(SDL_AudioFormat format, int channels, int rate, const uint8_t* data
   return true;
 }
 
+uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint64_t Le64(const uint8_t* p) { return Le32(p) | static_cast<uint64_t>(Le32(p + 4)) << 32; }
+
+// SDL's reader allocates what the data chunk claims before it reads, so a
+// 56-byte file claiming 4 GB would ask for 4 GB. Every chunk must fit in the
+// file (RF64 keeps the true data size in its "ds64" chunk).
+bool ChunksFit(std::span<const uint8_t> bytes, std::string& error) {
+  const bool rf64 = std::memcmp(bytes.data(), "RF64", 4) == 0;
+  size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    const uint8_t* chunk = bytes.data() + at;
+    uint64_t size = Le32(chunk + 4);
+    const size_t room = bytes.size() - at - 8;
+    if (rf64 && std::memcmp(chunk, "ds64", 4) == 0 && size >= 16 && room >= 16) {
+      const uint64_t dataSize = Le64(chunk + 16);
+      if (dataSize > bytes.size()) {
+        error = "not a readable WAV file: its data claims " + std::to_string(dataSize) + " bytes in a file of " +
+                std::to_string(bytes.size());
+        return false;
+      }
+    }
+    // In RF64 a size of 0xFFFFFFFF means "see ds64"; that one was checked.
+    if (rf64 && size == 0xFFFFFFFFu) return true;
+    if (size > room) {
+      std::string name(reinterpret_cast<const char*>(chunk), 4);
+      for (char& c : name)
+        if (c < 0x20 || c > 0x7e) c = '?';
+      error = "not a readable WAV file: chunk '" + name + "' claims " +
+              std::to_string(size) + " bytes, " + std::to_string(room) + " follow";
+      return false;
+    }
+    at += 8 + static_cast<size_t>(size) + (size & 1);
+  }
+  return true;
+}
+
 bool DecodeWav(std::span<const uint8_t> bytes, std::vector<int16_t>& out, std::string& error) {
+  if (!ChunksFit(bytes, error)) return false;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) {
     error = SdlError("cannot read WAV");

@@ -1,10 +1,12 @@
 #include "engine/render/sdl/sdl_render_device.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/render/sdl/software_triangle_split.h"
+#include "engine/render/triangle_clip.h"
 
 namespace engine::sdl {
 
@@ -323,6 +325,56 @@ void SdlRenderDevice::DrawGeometry(const Texture* texture, const Vertex* vertice
     handle = own->Handle();
   } else {
     SetDrawBlend(BlendMode::Alpha);
+  }
+  // Geometry reaching far past the drawing area is cut to it first (see
+  // triangle_clip.h); what stays near is drawn as given.
+  int w = 0, h = 0;
+  if (hasViewport_) {
+    w = viewport_.w;
+    h = viewport_.h;
+  } else if (target_) {
+    w = target_->width();
+    h = target_->height();
+  } else {
+    SDL_GetRendererOutputSize(link_->renderer, &w, &h);
+  }
+  const float fw = static_cast<float>(std::max(w, 1)), fh = static_cast<float>(std::max(h, 1));
+  Vertex quad[4];
+  if (!GeometryWithin(vertices, count, {-fw, -fh, 3 * fw, 3 * fh})) {
+    // An unrotated picture stays a quad, which the renderer copies as a
+    // rectangle; anything else is cut into triangles.
+    static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    bool cut = false;
+    if (count == 4 && indices && indexCount == 6 && std::equal(indices, indices + 6, kQuad)) {
+      std::copy(vertices, vertices + 4, quad);
+      bool empty = false;
+      cut = ClipAxisAlignedQuad(quad, {0, 0, fw, fh}, empty);
+      if (cut && empty) return;
+      if (cut) vertices = quad;
+    }
+    if (!cut) {
+      clipped_.clear();
+      ClipTriangles(vertices, count, indices, indexCount, {-fw, -fh, 3 * fw, 3 * fh}, clipped_);
+      // SDL's software triangles were seen (valgrind) reading past the
+      // picture for the pieces of a cut quad; half a texel in keeps every
+      // sample inside it.
+      if (texture && texture->width() > 0 && texture->height() > 0) {
+        const float du = 0.5f / static_cast<float>(texture->width()), dv = 0.5f / static_cast<float>(texture->height());
+        for (Vertex& v : clipped_) {
+          v.uv.x = std::clamp(v.uv.x, du, 1 - du);
+          v.uv.y = std::clamp(v.uv.y, dv, 1 - dv);
+        }
+      }
+      if (clipped_.empty()) return;
+      // One index per corner: SDL merges consecutive triangles that share
+      // indices into one rectangle copy (see below).
+      clippedIndices_.resize(clipped_.size());
+      for (size_t i = 0; i < clipped_.size(); ++i) clippedIndices_[i] = static_cast<int>(i);
+      vertices = clipped_.data();
+      count = static_cast<int>(clipped_.size());
+      indices = clippedIndices_.data();
+      indexCount = count;
+    }
   }
   if (software_ && SplitForSoftwareRaster(texture, vertices, count, indices, indexCount)) {
     vertices = split_.data();

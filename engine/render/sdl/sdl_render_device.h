@@ -116,6 +116,8 @@ class SdlRenderDevice final : public RenderDevice {
   std::vector<Vertex> split_;
   std::vector<int> splitIndices_;
   std::vector<SDL_Vertex> scratch_;
+  std::vector<Vertex> clipped_;  // geometry cut to the drawing area
+  std::vector<int> clippedIndices_;
   bool geometryErrorReported_ = false;
   bool targetLeftReported_ = false;
   bool pictureLost_ = true;  // nothing is on the window yet

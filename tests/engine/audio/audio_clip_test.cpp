@@ -146,11 +146,19 @@ TEST(AudioClipLoad, UndecodableFilesGiveNullAndAReason) {
     for (size_t i = 40; i < bytes.size(); i += 3) bytes[i] ^= 0x5A;
     return bytes;
   };
+  // The reader allocates what the data chunk claims: 4.2 GB for a small file.
+  auto withDataClaiming4GB = [&] {
+    auto bytes = wav;
+    const uint8_t huge[4] = {0x74, 0x22, 0x00, 0xfb};
+    std::copy(huge, huge + 4, bytes.begin() + 40);
+    return bytes;
+  };
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
   };
   const Case cases[] = {
+      {"WAV whose data claims 4 GB", withDataClaiming4GB()},
       {"empty", {}},
       {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}},
       {"WAV header cut", std::vector<uint8_t>(wav.begin(), wav.begin() + 30)},
@@ -172,6 +180,9 @@ TEST(AudioClipLoad, UndecodableFilesGiveNullAndAReason) {
     EXPECT_FALSE(error.empty());
   }
   std::string error;
+  EXPECT_EQ(AudioClip::Decode(withDataClaiming4GB(), "huge", &error), nullptr);
+  EXPECT_NE(error.find("chunk 'data' claims 4211090036 bytes, 2000 follow"), std::string::npos) << error;
+  error.clear();
   EXPECT_EQ(AudioClip::Load((dir.path() / "missing.ogg").string(), &error), nullptr);
   EXPECT_NE(error.find("missing.ogg"), std::string::npos);
   // Without a place for the reason the call still fails quietly.
