@@ -27,6 +27,11 @@ class Sprite {
     ++version_;
     return image_;
   }
+  /// The pixels to change in place without refreshing the GPU copy: a canvas painted in many
+  /// small steps calls MarkChanged() once when a batch is done, so it uploads once per batch.
+  Image& PixelsInPlace() { return image_; }
+  /// Refreshes the GPU copy at the next draw (and tells the frame something changed).
+  void MarkChanged() { ++version_; }
   void SetImage(Image image) {
     image_ = std::move(image);
     ++version_;
