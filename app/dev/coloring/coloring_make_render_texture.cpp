@@ -227,7 +227,11 @@ void ColoringMakeRenderTexture::TouchBeginEvent() {
 
 void ColoringMakeRenderTexture::TouchMovedEvent() {
   engine::Vector2 point;
-  if (GetHitPoint(point)) lstTouchPoint.push_back(point);
+  if (!GetHitPoint(point)) return;
+  // A finger held still (and a held mouse button) reports a move every frame:
+  // the same point again would stamp 20 times on one spot.
+  if (!lstTouchPoint.empty() && lstTouchPoint.back() == point) return;
+  lstTouchPoint.push_back(point);
 }
 
 void ColoringMakeRenderTexture::TouchEndedEvent() {
