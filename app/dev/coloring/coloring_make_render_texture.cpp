@@ -257,7 +257,7 @@ engine::Routine ColoringMakeRenderTexture::CorPendingDrawRenderTarget() {
 void ColoringMakeRenderTexture::DrawRenderTarget(engine::Vector2 point) {
   if (isClearEnd || !renderTargetTexture) return;
   PlaySoundDelay(nPlaySoundIndex);
-  const engine::Image* source = srcTexture ? &srcTexture->image() : nullptr;
+  const engine::Image* source = srcTexture ? &srcPixels : nullptr;
   StampBrush(renderTargetTexture->PixelsInPlace(), maskPixels, source, engine::Rgba8::From(srcColor), point);
   ++nStamps;
 }
@@ -267,6 +267,9 @@ void ColoringMakeRenderTexture::OnChangeTool(const ColoringToolData& data) {
   maskTexture = data.brushTexture;
   maskPixels = maskTexture ? BrushMask::FromImage(maskTexture->image()) : BrushMask{};
   srcTexture = data.srcTexture;
+  // Read once per choice, like the brush: a sprite may let go of its pixels
+  // once drawn, and reading them back per stamp would decode its file again.
+  srcPixels = srcTexture ? srcTexture->image() : engine::Image{};
   srcColor = data.srcColor;
   currentType = data.coloringType;
   nPlaySoundIndex = static_cast<int>(data.coloringType);

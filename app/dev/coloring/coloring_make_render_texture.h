@@ -100,6 +100,7 @@ class ColoringMakeRenderTexture : public QBBaseInteractive {
   std::shared_ptr<engine::Sprite> maskTexture;
   BrushMask maskPixels;
   std::shared_ptr<engine::Sprite> srcTexture;
+  engine::Image srcPixels;  ///< srcTexture's pixels, read once per tool choice
   engine::Color srcColor{0, 0, 0, 0};
   ColoringTypes currentType = ColoringTypes::COLOR;
 
