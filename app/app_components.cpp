@@ -9,6 +9,7 @@
 #include "app/dev/qb_base_interactive.h"
 #include "app/dev/qb_scene_controller.h"
 #include "app/dev/tidelet_base_framework.h"
+#include "app/util/dropdown_contents_language.h"
 #include "app/util/qb_popup_manager.h"
 #include "app/util/qb_project_app_settings.h"
 #include "app/util/sound_list.h"
@@ -25,6 +26,7 @@ void RegisterAppComponents() {
   Dev::RegisterSceneFlowComponents();
   Dev::RegisterMainSceneComponents();
   Account::RegisterAccountComponents();
+  Util::DropdownContentsLanguage::RegisterComponent();
   Dev::RegisterBreadComponents();
   Dev::RegisterBubbleTapComponents();
   Dev::RegisterCardFlipComponents();
