@@ -167,7 +167,7 @@ QBDeepLinkParser::QBDeepLinkParser() {
   if (QBFirebaseDynamicLinkReciver::IsRecivedDynamicLink()) {
     source = QBFirebaseDynamicLinkReciver::GetDynamicURLString();
     isRecivedDynamicLink = true;
-  } else if (QBApplication* services = QBApplication::Instance(); services && services->application) {
+  } else if (QBApplication* services = QBApplication::Existing(); services && services->application) {
     source = services->application->GetDeeplinkURL();
   } else {
     // The services have not started yet: the link the platform was opened with.
