@@ -51,6 +51,21 @@ std::vector<std::string> WithoutRepeats(const std::vector<std::string>& list) {
   return out;
 }
 
+struct TopicAnswer {
+  bool done = false;
+  bool ok = false;
+  std::string error;
+};
+
+// One subscribe or unsubscribe at a time: the service answers on a later frame.
+engine::Routine CallTopicService(bool subscribe, std::string topic, std::shared_ptr<TopicAnswer> answer) {
+  auto done = [answer](bool ok, const std::string& error) { *answer = TopicAnswer{true, ok, error}; };
+  if (subscribe) engine::Platform::Messaging().Subscribe(topic, done);
+  else engine::Platform::Messaging().Unsubscribe(topic, done);
+  auto answered = [answer] { return answer->done; };
+  co_await engine::Until(answered);
+}
+
 // Where routines of the registration run: the application services' object,
 // which outlives scene loads.
 engine::Component* Host() { return QBApplication::Instance(); }
@@ -215,20 +230,10 @@ engine::Routine QBFCMTopicsRegister::InitSubscriptTopics() {
   for (const std::string& t : T)
     if (std::find(saved.begin(), saved.end(), t) == saved.end()) joining.push_back(t);
 
-  // One call at a time: the service answers on a later frame.
-  struct Answer {
-    bool done = false;
-    bool ok = false;
-    std::string error;
-  };
   std::vector<std::string> removed;
   for (const std::string& topic : leaving) {
-    auto answer = std::make_shared<Answer>();
-    engine::Platform::Messaging().Unsubscribe(topic, [answer](bool ok, const std::string& error) {
-      *answer = Answer{true, ok, error};
-    });
-    auto answered = [answer] { return answer->done; };
-    co_await engine::Until(answered);
+    auto answer = std::make_shared<TopicAnswer>();
+    co_await CallTopicService(false, topic, answer);
     if (answer->ok) {
       engine::Log::Info("Unsubscribe topic : " + topic);
       removed.push_back(topic);
@@ -242,12 +247,8 @@ engine::Routine QBFCMTopicsRegister::InitSubscriptTopics() {
 
   std::vector<std::string> subscribed;
   for (const std::string& topic : joining) {
-    auto answer = std::make_shared<Answer>();
-    engine::Platform::Messaging().Subscribe(topic, [answer](bool ok, const std::string& error) {
-      *answer = Answer{true, ok, error};
-    });
-    auto answered = [answer] { return answer->done; };
-    co_await engine::Until(answered);
+    auto answer = std::make_shared<TopicAnswer>();
+    co_await CallTopicService(true, topic, answer);
     if (answer->ok) {
       engine::Log::Info("Subscribe topic : " + topic);
       subscribed.push_back(topic);
