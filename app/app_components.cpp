@@ -25,15 +25,9 @@ void RegisterAppComponents() {
   Dev::RegisterSceneFlowComponents();
   Dev::RegisterMainSceneComponents();
   Account::RegisterAccountComponents();
-<<<<<<< HEAD
   Util::DropdownContentsLanguage::RegisterComponent();
-  Dev::RegisterBreadComponents();
-  Dev::RegisterBubbleTapComponents();
-  Dev::RegisterCardFlipComponents();
-=======
   Dev::ActivityPreview::RegisterComponent();
   Dev::RegisterActivityComponents();
->>>>>>> main
 }
 
 }  // namespace Quorbel
