@@ -133,7 +133,7 @@ void MainScene::Start() {
     isMainFirstEnter = false;
     QBFirebaseManager::SendEventLog("main_first_enter");
     // The server's event popups are screened once a run, on this first entry.
-    if (Util::QBApplication* services = Util::QBApplication::Instance()) services->isFirstOpenToday = true;
+    if (Util::QBApplication* services = Util::QBApplication::Existing()) services->isFirstOpenToday = true;
     std::make_shared<Util::EventPopup::QBEventPopupModule>()->ShowPopup();
   }
   QBSoundManager* sound = QBSoundManager::Instance();
