@@ -29,6 +29,9 @@ class MembershipManager {
   /// toast says so to the grown-up who followed the invitation.
   static void OpenLoginPage();
   static void OpenSignUpPage();
+  /// The module's more-apps page: this build shows the app's own more-apps
+  /// scene, whose banners each stand behind the parental gate.
+  static void MoveMoreApps();
 };
 
 /// Registers the account module's popups ("KidsLockPopup", "PopupLoginInfo")
