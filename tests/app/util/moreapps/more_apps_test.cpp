@@ -11,6 +11,12 @@
 #include "app/util/moreapps/more_apps_scene_manager.h"
 #include "engine/core/file_io.h"
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/render/image.h"
+#include "engine/render/scene/sprite.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/net/reachability.h"
 #include "tests/support/engine_harness.h"
 
@@ -145,6 +151,61 @@ TEST_F(PictureCacheTest, AFileOfTheListedLengthIsUsedAndAShortOneIsFetchedAgain)
   engine::SetReachabilityOverride(engine::Reachability::ReachableViaLocalAreaNetwork);
   EXPECT_FALSE(Check({"http://127.0.0.1:9/a/b/icon_01.png", "c", 6}));
   EXPECT_EQ(engine::FileIO::Read((folder / "icon_01.png").string()).bytes, "12345");
+}
+
+}  // namespace
+}  // namespace Quorbel::Util::MoreApps
+
+namespace Quorbel::Util::MoreApps {
+namespace {
+
+class MoreAppsButtonTest : public PictureCacheTest {
+ protected:
+  MoreAppsButtonManager* MakeButton() {
+    engine::GameObject* o = engine::GameObject::CreateWith<engine::ui::RectTransform>("more");
+    auto* image = o->AddComponent<engine::ui::Image>();
+    auto* button = o->AddComponent<engine::ui::Button>();
+    auto* manager = o->AddComponentDeferred(std::make_unique<MoreAppsButtonManager>());
+    auto* m = static_cast<MoreAppsButtonManager*>(manager);
+    m->iconImage = image;
+    m->iconButton = button;
+    if (engine::World* world = engine::World::Current()) world->OnComponentAdded(m);
+    StepFrames(30);
+    return m;
+  }
+};
+
+TEST_F(MoreAppsButtonTest, TheFirstButtonKeepsItsPictureAndLaterOnesShowACachedIcon) {
+  engine::SetReachabilityOverride(engine::Reachability::NotReachable);
+  const std::filesystem::path cache = MoreAppsDataManager::localFolderPath();
+  std::filesystem::create_directories(cache);
+  engine::Image png;
+  png.width = png.height = 2;
+  png.rgba.assign(16, 200);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(engine::EncodePngMemory(png, bytes));
+  engine::FileIO::WriteAtomic((cache / "icon_a.png").string(), std::span<const uint8_t>(bytes));
+  OrderedMap<QBIconData> icons;
+  icons.emplace_back("a", QBIconData{{"http://s/icon_a.png", "c", static_cast<int64_t>(bytes.size())}});
+  icons.emplace_back("b", QBIconData{{"http://s/icon_b.png", "c", 99}});  // not cached, no network
+  MoreAppsDataManager::Instance().SetIconData(icons);
+  // With no list loaded the button stays as it is until a list comes.
+  MoreAppsButtonManager* first = MakeButton();
+  EXPECT_FALSE(MoreAppsButtonManager::useableList.has_value());
+  first->StartRoutine(first->SetIconImage());
+  StepFrames(30);
+  ASSERT_TRUE(MoreAppsButtonManager::useableList.has_value());
+  EXPECT_EQ(MoreAppsButtonManager::useableList->size(), 1u) << "only the cached icon is usable";
+  EXPECT_EQ(first->iconImage->sprite, nullptr) << "the first button keeps the picture its scene gave it";
+  EXPECT_TRUE(first->iconButton->interactable());
+  MoreAppsButtonManager* second = MakeButton();
+  second->StartRoutine(second->SetIconImage());
+  StepFrames(5);
+  ASSERT_NE(second->iconImage->sprite, nullptr);
+  EXPECT_EQ(second->iconImage->sprite->width(), 2);
+  // Offline, a press does nothing.
+  second->OnButtonClick("MainScene");
+  EXPECT_TRUE(MoreAppsDataManager::preScenePath.empty());
 }
 
 }  // namespace
