@@ -12,6 +12,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/render/image.h"
@@ -65,8 +66,12 @@ std::vector<std::string> BuiltResources() {
   return list;
 }
 
+// A full-screen picture: "<folder>/bg", or "<folder>/bg_NN" where an
+// activity has one per variant (music tap's stages), and the title's cover
+// in each language.
 bool IsBackground(const std::string& resource) {
-  return resource.size() >= 3 && resource.compare(resource.size() - 3, 3, "/bg") == 0;
+  static const std::regex background(R"(/bg(_\d\d)?$|^titlescene/images/res-[a-z]+/cover$)");
+  return std::regex_search(resource, background);
 }
 
 // Decoded pictures, kept for the whole test program (the large backgrounds are
@@ -131,6 +136,9 @@ const std::map<std::string, OpenEdges>& EdgeExceptions() {
   static const std::map<std::string, OpenEdges> open = {
       {"gamescenes/mainscene/images/seasonal/garland", {false, false, true, true}},
       {"gamescenes/games/bread/images/lane_hint", {true, true, false, false}},
+      // The race's strip panels are laid end to end and meet the sky above.
+      {"gamescenes/games/running/images/game_run_bg_far", {true, true, true, true}},
+      {"gamescenes/games/running/images/game_run_bg_ground", {true, true, true, true}},
   };
   return open;
 }
