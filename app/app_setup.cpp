@@ -4,7 +4,6 @@
 
 #include "app/app_components.h"
 #include "app/dev/activity_registry.h"
-#include "app/account/kids_lock_popup.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -35,7 +34,7 @@ namespace Quorbel {
 
 std::vector<engine::ResourceRoot> DefaultAssetRoots() {
   std::vector<engine::ResourceRoot> roots;
-  if (const char* env = std::getenv("TIDELET_ASSETS"); env && *env) {
+  if (const std::string env = engine::Platform::Environment("TIDELET_ASSETS"); !env.empty()) {
     std::stringstream ss(env);
     std::string part;
     while (std::getline(ss, part, ':'))
@@ -57,10 +56,6 @@ std::vector<engine::ResourceRoot> DefaultAssetRoots() {
 void SetUpApp(engine::Runtime& runtime, const AppOptions& options) {
   RegisterAppComponents();
   engine::Random::SeedForRun(options.seed);
-  // TIDELET_RANDOM_SEED makes the app's draws repeat, so a scripted session
-  // knows what the parental gate will ask.
-  if (const char* seed = std::getenv("TIDELET_RANDOM_SEED"); seed && *seed)
-    Account::KidsLockPopup::SeedRandom(static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)));
   // The command line overrides the locale's facts.
   if (!options.language.empty()) engine::Platform::Device().SetLanguageCode(options.language);
   if (!options.country.empty()) engine::Platform::Device().SetCountryCode(options.country);

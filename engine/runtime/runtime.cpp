@@ -18,14 +18,15 @@
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/physics_2d.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/engine_parts.h"
 #include "engine/input/script_player.h"
+#include "engine/input/session_recorder.h"
 #include "engine/render/render_device.h"
 #include "engine/render/scene/camera.h"
 #include "engine/render/scene/render_context.h"
 #include "engine/render/scene/render_system.h"
 #include "engine/render/scene/renderer_2d.h"
 #include "engine/ui/ui_system.h"
-#include "engine/video/video_player.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -159,15 +160,15 @@ bool Runtime::Start(std::string* error) {
   Screen::SetSize(options_.width, options_.height);
 
   Resources::SetRoots(options_.assetRoots);
-  InstallDataLoaders();
-  RegisterRenderComponents();
-  RegisterAudioComponents();
-  RegisterAnimComponents();
-  RegisterPhysicsComponents();
-  ui::RegisterUIComponents();
-  RegisterVideoComponents();
+  RegisterEngineTypes();
 
-  engine_ = std::make_unique<Engine>(EngineOptions{options_.headless, 1.0 / 60.0});
+  // Headless runs, and window runs that replay or record a session, step
+  // exactly 1/60 s a frame, so that a session plays the same everywhere; a
+  // window still waits for each frame's time to pass.
+  EngineOptions clock;
+  clock.virtualClock = options_.headless || !options_.scriptFile.empty() || !options_.recordFile.empty();
+  clock.paceVirtualClock = !options_.headless;
+  engine_ = std::make_unique<Engine>(clock);
 
   DeviceOptions device;
   device.headless = options_.headless;
@@ -196,17 +197,19 @@ bool Runtime::Start(std::string* error) {
     player->SetQuitAtEnd(options_.headless);
     script_ = engine_->Own(std::move(player));
   }
+  // After the feeders, before the input phase takes the queue.
+  if (!options_.recordFile.empty()) {
+    auto recorder = std::make_unique<SessionRecorder>(options_.recordFile);
+    recorder->SetHeader({0, options_.width, options_.height, ""});
+    recorder_ = engine_->Own(std::move(recorder));
+  }
   Input::Install(*engine_);
   engine_->Own(std::make_unique<WebRequests>());
   PlayerPrefs::Install(*engine_);
-  Physics2D::Install(*engine_);
-  AudioSystem::Install(*engine_, options_.headless);
-  Animation::Install(*engine_);
-  render_ = RenderSystem::Install(*engine_, std::move(renderDevice));
+  render_ = InstallEngineSystems(*engine_, {options_.headless, std::move(renderDevice)});
   // Headless frames are drawn now and then (texts and textures stay fresh);
   // screenshots draw the current frame whenever they are taken.
   if (options_.headless) render_->SetDrawInterval(10);
-  ui::UI::Install(*engine_);
   DesktopPlatformOptions platform;
   platform.launchUrl = options_.launchUrl;
   Platform::InstallDesktop(*engine_, platform);

@@ -17,6 +17,7 @@ namespace engine {
 
 class RenderSystem;
 class ScriptPlayer;
+class SessionRecorder;
 
 struct RuntimeOptions {
   bool headless = false;
@@ -27,6 +28,8 @@ struct RuntimeOptions {
   std::string dataDir;
   std::vector<ResourceRoot> assetRoots;
   std::string scriptFile;
+  /// Record the session as a script into this file ("" = no recording).
+  std::string recordFile;
   LogLevel logLevel = LogLevel::Info;
   std::string logFileName = "tidelet-play.log";
   /// The URL the app was started with (a launch link), if any.
@@ -53,6 +56,7 @@ class Runtime {
   Engine& engine() { return *engine_; }
   RenderSystem* render() const { return render_; }
   ScriptPlayer* script() const { return script_; }
+  SessionRecorder* recorder() const { return recorder_; }
   const RuntimeOptions& options() const { return options_; }
 
  private:
@@ -60,6 +64,7 @@ class Runtime {
   std::unique_ptr<Engine> engine_;
   RenderSystem* render_ = nullptr;
   ScriptPlayer* script_ = nullptr;
+  SessionRecorder* recorder_ = nullptr;
 };
 
 }  // namespace engine

@@ -83,8 +83,7 @@ void AudioSource::Play() {
   if (!m) return;
   VoiceId v = Voice();
   m->Stop(v);
-  m->Play(v);
-  if (Log::Enabled(LogLevel::Debug)) Log::Debug("sound played: " + clip_->name());
+  m->Play(v);  // logs "sound played: <clip>"
 }
 
 void AudioSource::Pause() {
