@@ -181,7 +181,13 @@ void QBFCMTopicsRegister::InitUserInfoFCM() {
 }
 
 engine::Routine QBFCMTopicsRegister::RegisterTokenToServer(std::string requestURL, std::string json) {
-  engine::Log::Info("request url : " + requestURL + " " + json);
+  // The messaging token lets anyone send pushes to this device, and the
+  // device id follows it across apps: neither goes into the log.
+  nlohmann::ordered_json shown = nlohmann::ordered_json::parse(json, nullptr, false);
+  if (shown.is_object())
+    for (const char* secret : {"devicetoken", "deviceuid"})
+      if (shown.contains(secret)) shown[secret] = "(not logged)";
+  engine::Log::Info("request url : " + requestURL + " " + (shown.is_object() ? shown.dump(2) : std::string("(body not logged)")));
   auto request = engine::WebRequest::Post(requestURL, json, "application/json");
   request->SetTimeout(30.0);
   request->Send();

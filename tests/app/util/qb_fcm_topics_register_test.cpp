@@ -155,6 +155,8 @@ TEST_F(TopicUpdateTest, RegistrationWaitsForTheTokenAndRunsOnce) {
   EXPECT_EQ(record["language"], "ko");
   EXPECT_TRUE(record["timezone"].is_number_integer());
   EXPECT_TRUE(log().Contains("request url : " + QBFCMTopicsRegister::RegistrationUrl()));
+  EXPECT_FALSE(log().Contains("token-1")) << "the messaging token is never logged";
+  EXPECT_TRUE(log().Contains("\"devicetoken\": \"(not logged)\""));
   EXPECT_NE(QBFCMTopicsRegister::RegistrationUrl().find("/subscribe/"), std::string::npos);
 
   const std::string first = QBFCMTopicsRegister::userInfoText();
