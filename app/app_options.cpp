@@ -25,7 +25,8 @@ usage: tidelet-play [options]
   --country CODE        the device country, e.g. KR, US (default: from the locale)
   --scene NAME          start in this scene instead of the first one
   --assets DIR          an asset folder to search first (may be given more than once)
-  --size WxH            window size in pixels (default 1560x720)
+  --size WxH            window size in pixels (default: the largest 1560x720-shaped
+                        window the screen holds)
   --server URL          every server of the app at this base (http://127.0.0.1:8080),
                         keeping each address's path; also TIDELET_SERVER
   --allow-insecure-http plain http to hosts other than this machine

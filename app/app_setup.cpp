@@ -6,6 +6,7 @@
 #include "app/dev/activity_registry.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "app/util/qb_application.h"
@@ -22,6 +23,7 @@
 #include "engine/net/transport_policy.h"
 #include "engine/platform/platform.h"
 #include "engine/render/scene/render_context.h"
+#include "engine/runtime/runtime.h"
 
 #ifndef TIDELET_SOURCE_ASSETS
 #define TIDELET_SOURCE_ASSETS "assets"
@@ -40,6 +42,15 @@ std::vector<engine::ResourceRoot> DefaultAssetRoots() {
     while (std::getline(ss, part, ':'))
       if (!part.empty()) roots.push_back(part);
     return roots;
+  }
+  // An installed copy (cmake --install) keeps every asset beside the program, in one folder.
+  if (std::string bin = engine::Runtime::ExecutableFolder(); !bin.empty()) {
+    std::filesystem::path installed = std::filesystem::path(bin) / ".." / "share" / "tidelet-play" / "assets";
+    std::error_code ec;
+    if (std::filesystem::is_directory(installed, ec)) {
+      roots.push_back(std::filesystem::weakly_canonical(installed, ec).string());
+      return roots;
+    }
   }
   // The shared hand-made assets, each activity's own folders, then what the
   // build generated from art/ and the activities' drawings and recipes.

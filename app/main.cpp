@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
   runtime.headless = options.headless;
   runtime.width = options.width;
   runtime.height = options.height;
+  runtime.fitToScreen = !options.sizeGiven;
   runtime.dataDir = options.dataDir;
   runtime.scriptFile = options.script;
   runtime.recordFile = options.record;

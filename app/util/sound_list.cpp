@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "app/util/qb_language_manager.h"
 #include "app/util/qb_list_data_manager.h"
@@ -11,6 +10,7 @@
 #include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/data/json_text.h"
 #include "engine/data/resources.h"
 
 namespace Quorbel::Util {
@@ -42,10 +42,12 @@ bool ReadClips(const nlohmann::json& doc, const char* key, std::vector<std::shar
 
 std::shared_ptr<SoundList> SoundList::FromFile(const std::string& file) {
   const engine::FileRead read = engine::FileIO::Read(file);
-  auto doc = nlohmann::json::parse(read.bytes, nullptr, false);
+  nlohmann::json doc;
+  std::string problem;
+  const bool parsed = engine::ParseJson(read.bytes, doc, problem);
   auto list = std::make_shared<SoundList>();
   list->source_ = file;
-  if (doc.is_discarded() || !doc.is_object() || !ReadClips(doc, "clips", list->_lstAudioClips, file) ||
+  if (!parsed || !doc.is_object() || !ReadClips(doc, "clips", list->_lstAudioClips, file) ||
       !ReadClips(doc, "localizedClips", list->_lstLocalizedAudioClips, file) ||
       !ReadClips(doc, "randomClips", list->_lstRendomAudioClips, file)) {
     engine::Log::Error(file + ": not a sound list");

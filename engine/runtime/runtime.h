@@ -23,6 +23,8 @@ struct RuntimeOptions {
   bool headless = false;
   int width = 1560;
   int height = 720;
+  /// Shrink the window (keeping its shape) to what the screen holds.
+  bool fitToScreen = false;
   std::string title = "tidelet-play";
   /// The platform's persistent data folder of the app ("" = the XDG default).
   std::string dataDir;
@@ -40,6 +42,8 @@ class Runtime {
  public:
   /// The default data folder: $XDG_DATA_HOME/<app> or ~/.local/share/<app>.
   static std::string DefaultDataDir(const std::string& app);
+  /// The folder of the running program ("" when the system does not say).
+  static std::string ExecutableFolder();
 
   explicit Runtime(RuntimeOptions options);
   ~Runtime();

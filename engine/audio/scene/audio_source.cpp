@@ -145,7 +145,7 @@ void RegisterAudioComponents() {
   ComponentRegistry::Add<AudioSource>("AudioSource");
   Resources::RegisterLoader<AudioClip>({".wav", ".ogg"}, [](const std::string& file) {
     std::string error;
-    auto clip = AudioClip::Load(file, &error);
+    auto clip = AudioClip::LoadForPlay(file, &error);
     if (!clip) Log::Error(file + ": " + error);
     return clip;
   });

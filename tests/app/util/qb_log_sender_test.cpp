@@ -422,9 +422,13 @@ TEST_F(SenderTest, AnUnreadableFileIsKeptAsideAndSendingGoesOn) {
       "{\"failed\": []}",                                          // not the file's shape
       R"({"failed_event": [{"name": "a", "time": "t", "data": 5}]})",  // an event of the wrong shape
       R"({"failed_event": [{"name": "a", "time": "t", "data": {"x": 1.5}}]})",
+      R"({"failed_event": [{"name": "a", "time": "t", "data": {"x": 18446744073709551615}}]})",  // past a long long
   };
+  const std::string deep = "{\"failed_event\": " + std::string(200, '[') + std::string(200, ']') + "}";
   StartServer();
-  for (const char* text : contents) {
+  std::vector<std::string> texts(std::begin(contents), std::end(contents));
+  texts.push_back(deep);
+  for (const std::string& text : texts) {
     fs::remove_all(FailedFile().parent_path());
     engine::ClassState::ResetAll();  // the take-over is once per process
     QBLogSender::SetPlatformFacts([] { return QBLogSender::PlatformFacts{"6.1.0", "device-1", "Test Tablet"}; });

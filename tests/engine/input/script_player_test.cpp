@@ -52,6 +52,12 @@ TEST(ScriptParse, RejectsWhatItCannotRun) {
       {"at 5 down 0 1", "line 1: 'at F down' needs FINGER X Y"},
       {"at 5 back sideways", "line 1: 'at F back' needs down or up"},
       {"at 5 down 0 1 2\nat 3 up 0 1 2", "line 2: frame 3 comes before the previous line's 5"},
+      // stof reads these, and a wait or an expect for them never ends.
+      {"wait inf", "line 1: not a number of seconds: inf"},
+      {"expect nan never-appears", "line 1: not a number of seconds: nan"},
+      {"wait 1e39", "line 1: not a number of seconds: 1e39"},
+      {"tap nan 3", "line 1: tap needs X Y pixels"},
+      {"dragobj ball 1 2 -inf", "line 1: dragobj needs NAME DX DY SECONDS"},
   };
   for (const Case& c : cases) {
     std::vector<ScriptCommand> out;
