@@ -12,6 +12,7 @@
 #include "app/util/qb_setting_app_infomation.h"
 #include "engine/core/class_state.h"
 #include "engine/core/log.h"
+#include "engine/data/json_text.h"
 #include "engine/data/player_prefs.h"
 #include "engine/net/web_request.h"
 #include "engine/platform/platform.h"
@@ -183,8 +184,9 @@ void QBFCMTopicsRegister::InitUserInfoFCM() {
 engine::Routine QBFCMTopicsRegister::RegisterTokenToServer(std::string requestURL, std::string json) {
   // The messaging token lets anyone send pushes to this device, and the
   // device id follows it across apps: neither goes into the log.
-  nlohmann::ordered_json shown = nlohmann::ordered_json::parse(json, nullptr, false);
-  if (shown.is_object())
+  nlohmann::ordered_json shown;
+  std::string problem;
+  if (engine::ParseJson(json, shown, problem) && shown.is_object())
     for (const char* secret : {"devicetoken", "deviceuid"})
       if (shown.contains(secret)) shown[secret] = "(not logged)";
   engine::Log::Info("request url : " + requestURL + " " + (shown.is_object() ? shown.dump(2) : std::string("(body not logged)")));

@@ -8,6 +8,7 @@
 #include "engine/core/class_state.h"
 #include "engine/core/file_io.h"
 #include "engine/core/log.h"
+#include "engine/data/json_text.h"
 
 namespace Quorbel::Util::EventPopup {
 
@@ -41,8 +42,9 @@ bool QBEventPopupHistoryFileManager::ReadEventHistoryFile() {
   if (!read.ok()) {
     why = read.error;
   } else {
-    root = nlohmann::json::parse(read.bytes, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) why = "not a JSON object";
+    std::string problem;
+    if (!engine::ParseJson(read.bytes, root, problem)) why = problem;
+    else if (!root.is_object()) why = "not a JSON object";
     else if (!root.contains("event_history") || !root["event_history"].is_array()) why = "no \"event_history\" list";
   }
   if (!_diReadHistory) _diReadHistory.emplace();

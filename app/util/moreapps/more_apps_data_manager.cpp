@@ -12,6 +12,7 @@
 #include "engine/core/application.h"
 #include "engine/core/class_state.h"
 #include "engine/core/log.h"
+#include "engine/data/json_text.h"
 #include "engine/net/reachability.h"
 #include "engine/net/web_request.h"
 
@@ -80,9 +81,11 @@ std::shared_ptr<const json> ParseObject(const std::string& text, const char* wha
     engine::Log::Warning(std::string("more apps: no ") + what);
     return nullptr;
   }
-  json parsed = json::parse(text, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) {
-    engine::Log::Warning(std::string("more apps: the ") + what + " is not a JSON object");
+  json parsed;
+  std::string problem;
+  if (!engine::ParseJson(text, parsed, problem) || !parsed.is_object()) {
+    engine::Log::Warning(std::string("more apps: the ") + what + " is not a JSON object" +
+                         (problem.empty() ? "" : " (" + problem + ")"));
     return nullptr;
   }
   return std::make_shared<const json>(std::move(parsed));
