@@ -112,6 +112,6 @@ bool ApplyScriptSettings(AppOptions& options, std::string& error) {
   return true;
 }
 
-std::string FirstScene() { return "MainScene"; }
+std::string FirstScene() { return "Intro"; }
 
 }  // namespace Quorbel

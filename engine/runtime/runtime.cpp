@@ -25,6 +25,7 @@
 #include "engine/render/scene/render_system.h"
 #include "engine/render/scene/renderer_2d.h"
 #include "engine/ui/ui_system.h"
+#include "engine/video/video_player.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -164,6 +165,7 @@ bool Runtime::Start(std::string* error) {
   RegisterAnimComponents();
   RegisterPhysicsComponents();
   ui::RegisterUIComponents();
+  RegisterVideoComponents();
 
   engine_ = std::make_unique<Engine>(EngineOptions{options_.headless, 1.0 / 60.0});
 
