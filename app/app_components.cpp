@@ -10,6 +10,7 @@
 #include "app/dev/qb_scene_controller.h"
 #include "app/dev/tidelet_base_framework.h"
 #include "app/dev/title_scene.h"
+#include "app/dev/video/video_zon.h"
 #include "app/util/qb_popup_manager.h"
 #include "app/util/qb_project_app_settings.h"
 #include "app/util/sound_list.h"
@@ -31,6 +32,7 @@ void RegisterAppComponents() {
   Account::RegisterAccountComponents();
   Dev::ActivityPreview::RegisterComponent();
   Dev::RegisterActivityComponents();
+  Dev::RegisterVideoComponents();
 }
 
 }  // namespace Quorbel
