@@ -144,7 +144,7 @@ void VideoController::InitVideoClip() {
   const std::string file = VideoFilePath(nPlayVideoIndex);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) {
-    engine::Log::Warning("VideoController: no stored video " + file + "; back to the zone");
+    engine::Log::Info("VideoController: no stored video " + file + "; back to the zone");
     JumpHomeScene();
     return;
   }

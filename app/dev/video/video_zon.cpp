@@ -21,6 +21,7 @@
 #include "engine/net/reachability.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
+#include "engine/video/media_player.h"
 
 namespace Quorbel::Dev {
 
@@ -136,6 +137,8 @@ engine::Routine VideoZon::CorScrollSound(bool isAwayDown) {
 }
 
 void RegisterVideoComponents() {
+  // The player screen's scene names the engine's player too.
+  engine::RegisterMediaPlayerComponent();
   VideoZon::RegisterComponent();
   engine::ComponentRegistry::Add<VideoZonIcon>("VideoZonIcon");
   engine::ComponentRegistry::Add<VideoController>("VideoController");
