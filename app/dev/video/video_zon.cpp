@@ -102,9 +102,11 @@ engine::Routine VideoZon::CorDownload() {
     co_await icon->CorDownloadFile();
     if (const std::string reason = downloader->GetDownloadFaildReason(); !reason.empty()) {
       Util::QBNativePopupController::ShowPopupCustom(std::string(), reason, std::nullopt, std::nullopt, [] {});
+      engine::Log::Info("VideoZon: stopped at " + std::to_string(icon->nVideoID) + " - " + reason);
       co_return;
     }
   }
+  engine::Log::Info("VideoZon: every icon handled");
 }
 
 void VideoZon::OnChangeScrollValue(engine::Vector2 /*position*/) {
