@@ -9,6 +9,7 @@
 #include "engine/data/field_reader.h"
 #include "engine/data/player_prefs.h"
 #include "engine/render/scene/camera.h"
+#include "engine/render/scene/sprite.h"
 #include "engine/video/video_clip.h"
 #include "engine/video/video_player.h"
 
@@ -59,6 +60,12 @@ engine::Routine IntroScript::PlayVideo() {
   co_await engine::Until([player] { return player->isPrepared() || !player->error().empty(); });
   if (player->isPrepared()) {
     player->Play();
+    // On a screen of another shape the camera shows around the clip: it takes
+    // the clip's own sky, so the edge does not show (the clip's colours come
+    // back from video coding a shade off the camera's).
+    engine::Camera* camera = engine::Camera::main();
+    if (camera && player->frame() && !player->frame()->image().Empty())
+      camera->backgroundColor = player->frame()->image().Pixel(player->frame()->width() / 2, 1).ToColor();
     co_await engine::While([player] { return player->isPlaying(); });
   }
   // A clip that cannot be played was logged by the player; start-up goes on.

@@ -1,9 +1,9 @@
 #include "app/util/qb_project_app_settings.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "engine/data/resources.h"
 
@@ -102,15 +102,13 @@ std::optional<QBProjectAppSettings> QBProjectAppSettings::FromJson(const std::st
 }
 
 std::shared_ptr<QBProjectAppSettings> QBProjectAppSettings::FromFile(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    engine::Log::Error("QBProjectAppSettings: cannot read " + file);
+  const engine::FileRead read = engine::FileIO::Read(file);
+  if (!read.ok()) {
+    engine::Log::Error("QBProjectAppSettings: cannot read " + file + (read.error.empty() ? "" : ": " + read.error));
     return nullptr;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
   std::string error;
-  std::optional<QBProjectAppSettings> record = FromJson(text.str(), error);
+  std::optional<QBProjectAppSettings> record = FromJson(read.bytes, error);
   if (!record) {
     engine::Log::Error("QBProjectAppSettings: " + file + ": " + error);
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/anim/live_list.h"
 #include "engine/core/class_state.h"
@@ -25,11 +26,13 @@ LiveList<ParticleEmitter>& Enabled() {
 
 // Emitters without a seed of their own take the next of a sequence that
 // starts over with the class-wide state, so every run draws the same particles.
-uint32_t NextSeed() {
+// Emitters without a seed of their own get streams "particles 1", "particles
+// 2", ... of the run seed, in the order they first emit.
+uint32_t NextEmitterNumber() {
   static uint32_t counter = 0;
   static const bool registered = ClassState::Register([] { counter = 0; });
   (void)registered;
-  return 0x9E3779B9u * ++counter;
+  return ++counter;
 }
 
 // A soft round dot, shared by every emitter without a sprite while any uses it.
@@ -105,12 +108,13 @@ void ParticleEmitter::ForEachEnabled(const std::function<void(ParticleEmitter&)>
 
 void ParticleEmitter::SeedIfNeeded() {
   if (seeded_) return;
-  random_.seed(randomSeed ? randomSeed : NextSeed());
+  random_ = randomSeed ? RandomStream(randomSeed, "particles")
+                       : RandomStream(Random::RunSeed(), "particles " + std::to_string(NextEmitterNumber()));
   seeded_ = true;
 }
 
 float ParticleEmitter::Range(Vector2 r) {
-  float u = std::uniform_real_distribution<float>(0.0f, 1.0f)(random_);
+  const float u = random_.Value();
   return r.x + (r.y - r.x) * u;
 }
 

@@ -66,14 +66,12 @@ std::vector<std::string> BuiltResources() {
   return list;
 }
 
-// Full-screen pictures: the backgrounds ("<folder>/bg", or "<folder>/bg_NN"
-// where an activity has one per variant, as music tap's stages), and the
-// title's cover in each language.
+// A full-screen picture: "<folder>/bg", or "<folder>/bg_NN" where an
+// activity has one per variant (music tap's stages), and the title's cover
+// in each language.
 bool IsBackground(const std::string& resource) {
-  static const std::regex background(R"(/bg(_\d\d)?$)");
-  return std::regex_search(resource, background) ||
-         (resource.rfind("titlescene/images/", 0) == 0 && resource.size() >= 6 &&
-          resource.compare(resource.size() - 6, 6, "/cover") == 0);
+  static const std::regex background(R"(/bg(_\d\d)?$|^titlescene/images/res-[a-z]+/cover$)");
+  return std::regex_search(resource, background);
 }
 
 // Decoded pictures, kept for the whole test program (the large backgrounds are

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/codec/memory_file.h"
 
 #include <vorbis/vorbisfile.h>
 
@@ -103,40 +104,14 @@ bool DecodeWav(std::span<const uint8_t> bytes, std::vector<int16_t>& out, std::s
   return Convert(layout.format, layout.channels, layout.freq, buffer, length, out, error);
 }
 
-// libvorbisfile reads from memory through these callbacks.
-struct MemoryFile {
-  std::span<const uint8_t> bytes;
-  size_t at = 0;
-
-  static size_t Read(void* out, size_t size, size_t count, void* self) {
-    auto* m = static_cast<MemoryFile*>(self);
-    if (size == 0) return 0;
-    const size_t n = std::min(size * count, m->bytes.size() - m->at) / size;
-    std::memcpy(out, m->bytes.data() + m->at, n * size);
-    m->at += n * size;
-    return n;
-  }
-  static int Seek(void* self, ogg_int64_t offset, int whence) {
-    auto* m = static_cast<MemoryFile*>(self);
-    const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(m->at)
-                                                                     : static_cast<int64_t>(m->bytes.size());
-    const int64_t to = base + offset;
-    if (to < 0 || to > static_cast<int64_t>(m->bytes.size())) return -1;
-    m->at = static_cast<size_t>(to);
-    return 0;
-  }
-  static long Tell(void* self) { return static_cast<long>(static_cast<MemoryFile*>(self)->at); }
-};
-
 // Longer sounds are refused: no clip of this app comes near it, and a damaged
 // file must not be able to claim unbounded memory.
 constexpr int64_t kMaxSeconds = 15 * 60;
 
 bool DecodeVorbis(std::span<const uint8_t> bytes, std::vector<int16_t>& out, std::string& error) {
-  MemoryFile file{bytes};
+  OggMemoryFile file{bytes};
   OggVorbis_File vf;
-  const ov_callbacks callbacks{&MemoryFile::Read, &MemoryFile::Seek, nullptr, &MemoryFile::Tell};
-  if (ov_open_callbacks(&file, &vf, nullptr, 0, callbacks) != 0) {
+  if (ov_open_callbacks(&file, &vf, nullptr, 0, OggMemoryFile::kCallbacks) != 0) {
     error = "not a readable Ogg Vorbis file";
     return false;
   }

@@ -14,13 +14,7 @@ namespace {
 using json = nlohmann::ordered_json;
 
 std::string NewToken() {
-  std::string token = "desktop-";
-  static const char* hex = "0123456789abcdef";
-  for (int half = 0; half < 2; ++half) {
-    const std::uint64_t bits = Random::UniqueBits();
-    for (int shift = 60; shift >= 0; shift -= 4) token += hex[(bits >> shift) & 0xf];
-  }
-  return token;
+  return "desktop-" + Random::UniqueHex(32);
 }
 }  // namespace
 

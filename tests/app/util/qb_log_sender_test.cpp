@@ -298,6 +298,8 @@ TEST_F(SenderTest, TheBodyCarriesTheFactsInOrderAndEachEventsFields) {
   };
   for (const Case& c : cases) {
     engine::ClassState::ResetAll();  // the facts and the device type are decided once per process
+    engine::Application::SetSystemLanguageCode("ko");
+    engine::Application::SetSystemCountryCode("KR");
     QBLogSender::SetPlatformFacts([] { return QBLogSender::PlatformFacts{"6.1.0", "device-1", "Test Tablet"}; });
     Clock::SetNow([] { return Clock::LocalDateTime(2024, 3, 10, 15, 20, 0); });
     engine::Application::SetPlatform(c.platform);
