@@ -1,6 +1,6 @@
 # The video zone's and the player's pictures (art/README.md lists them).
 set(V "gamescenes/video/images")
-tidelet_image(art/zone_bg.svg "${V}/zone_bg")
+tidelet_image(art/zone_bg.svg "${V}/bg")
 
 # One icon per video: its sea friend on its beach (the same as in the video).
 function(video_icon name file piece sky sea sun)
@@ -24,12 +24,12 @@ video_icon(turtle    turtle    turtle       "#BDEBFF" "#33A6C9" "#FFCF3C")
 video_icon(bubbles   bubble    bubble-shell "#98E1FF" "#38A8E8" "#FFE066" SCALE 0.5)
 
 # Bars (drawn sliced), the time bar's handle and the panels behind the controls.
-tidelet_image(art/bar.svg "${V}/bar_track" WIDTH 120 SET w=120 h=36 iw=114 ih=30 "fill=#FFFFFF")
-tidelet_image(art/bar.svg "${V}/bar_fill" WIDTH 120 SET w=120 h=36 iw=114 ih=30 "fill=#6CCB5F")
-tidelet_image(art/bar.svg "${V}/bar_buffer" WIDTH 120 SET w=120 h=36 iw=114 ih=30 "fill=#BFE9FF")
-tidelet_image(art/bar.svg "${V}/bar_time" WIDTH 120 SET w=120 h=36 iw=114 ih=30 "fill=#FFC93C")
+tidelet_image(art/bar.svg "${V}/bar_track" WIDTH 120 SET w=120 h=36 iw=110 ih=26 r=13 "fill=#FFFFFF")
+tidelet_image(art/bar.svg "${V}/bar_fill" WIDTH 120 SET w=120 h=36 iw=110 ih=26 r=13 "fill=#6CCB5F")
+tidelet_image(art/bar.svg "${V}/bar_buffer" WIDTH 120 SET w=120 h=36 iw=110 ih=26 r=13 "fill=#BFE9FF")
+tidelet_image(art/bar.svg "${V}/bar_time" WIDTH 120 SET w=120 h=36 iw=110 ih=26 r=13 "fill=#FFC93C")
 tidelet_image(art/handle.svg "${V}/handle")
-tidelet_image(art/panel.svg "${V}/panel" SET w=240 h=140 r=40)
+tidelet_image(art/panel.svg "${V}/panel" SET w=240 h=140 iw=236 ih=136 r=40)
 
 # The player's round buttons, as the common ones are drawn.
 set(round "../../../art/images/common/round_button.svg")
