@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -84,7 +85,9 @@ void DesktopMediaPlayback::FinishOpening() {
   duration_ = decoder_->info().duration;
   first_ = std::move(job->first);
   haveFirst_ = !first_.Empty();
-  if (!job->pcm.empty()) sound_ = AudioClip::FromPcm(file_, std::move(job->pcm));
+  // The clip is named after the file alone: the folder names the user's home.
+  if (!job->pcm.empty())
+    sound_ = AudioClip::FromPcm(std::filesystem::path(file_).filename().string(), std::move(job->pcm));
   if (AudioSource* source = Sound()) {
     source->Stop();
     source->SetClip(sound_);
