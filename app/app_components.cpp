@@ -11,6 +11,7 @@
 #include "app/dev/qb_scene_controller.h"
 #include "app/dev/tidelet_base_framework.h"
 #include "app/dev/title_scene.h"
+#include "app/dev/video/video_zon.h"
 #include "app/util/dropdown_contents_language.h"
 #include "app/util/moreapps/more_apps_scene_manager.h"
 #include "app/util/qb_popup_manager.h"
@@ -37,6 +38,7 @@ void RegisterAppComponents() {
   Dev::MoreAppsIcon::RegisterComponent();
   Dev::ActivityPreview::RegisterComponent();
   Dev::RegisterActivityComponents();
+  Dev::RegisterVideoComponents();
 }
 
 }  // namespace Quorbel

@@ -60,6 +60,11 @@ std::vector<engine::ResourceRoot> DefaultAssetRoots() {
       roots.push_back({activity.assetsFolder, std::string("gamescenes/games/") + activity.contentsName});
     if (*activity.scenesFolder) roots.push_back({activity.scenesFolder, "scenes"});
   }
+#ifdef TIDELET_VIDEO_FOLDER
+  // The video zone and player: their scenes and hand-made resources.
+  roots.push_back({TIDELET_VIDEO_FOLDER "/scenes", "scenes"});
+  roots.push_back({TIDELET_VIDEO_FOLDER "/assets", "gamescenes/video"});
+#endif
   roots.push_back(TIDELET_BUILD_ASSETS);
   return roots;
 }
