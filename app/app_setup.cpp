@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "app/util/qb_application.h"
+#include "app/util/qb_firebase_manager.h"
+#include "app/util/sound_switch.h"
 #include "app/util/qb_project_app_settings.h"
 #include "app/util/qb_setting_app_infomation.h"
 #include "app/util/server_settings.h"
@@ -58,6 +60,11 @@ std::vector<engine::ResourceRoot> DefaultAssetRoots() {
       roots.push_back({activity.assetsFolder, std::string("gamescenes/games/") + activity.contentsName});
     if (*activity.scenesFolder) roots.push_back({activity.scenesFolder, "scenes"});
   }
+#ifdef TIDELET_VIDEO_FOLDER
+  // The video zone and player: their scenes and hand-made resources.
+  roots.push_back({TIDELET_VIDEO_FOLDER "/scenes", "scenes"});
+  roots.push_back({TIDELET_VIDEO_FOLDER "/assets", "gamescenes/video"});
+#endif
   roots.push_back(TIDELET_BUILD_ASSETS);
   return roots;
 }
@@ -78,6 +85,8 @@ void SetUpApp(engine::Runtime& runtime, const AppOptions& options) {
   firstLoad = engine::SceneManager::AddSceneLoadedListener([](const engine::Scene&) {
     engine::SceneManager::RemoveSceneLoadedListener(firstLoad);
     Util::QBApplication::InitApplication();
+    Util::QBFirebaseManager::InitRuntime();
+    Util::SoundSwitch::Apply();
   });
 }
 

@@ -5,6 +5,13 @@
 
 #include <memory>
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/core/log.h"
+#include "engine/render/render_device.h"
+#include "engine/video/desktop/desktop_media_playback.h"
 #include "engine/video/ffmpeg/ffmpeg_video_decoder.h"
 
 namespace {
@@ -43,5 +50,53 @@ void BM_IntroPrepare(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_IntroPrepare)->Unit(benchmark::kMillisecond);
+
+// The video player screen's work per picture of a downloaded 1280x720
+// video: the media player's desktop backend decodes the next picture and
+// turns it into RGBA, and the picture goes up to a texture of the headless
+// software renderer. One picture per iteration (the clip is 30 a second).
+// Run pinned to one core for the one-core figure:
+//   taskset -c 0 build/bench/video/bench_video --benchmark_filter=Media
+void BM_Media720pPictureDecodedAndShown(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  engine::Log::SetConsole(false);
+  engine::DeviceOptions options;
+  options.headless = true;
+  auto device = engine::RenderDevice::Create(options);
+  auto open = [] {
+    auto playback = std::make_unique<engine::DesktopMediaPlayback>(engine::MediaBackend::Host{});
+    playback->Open(TIDELET_ZONE_VIDEO);
+    engine::Image first;
+    for (int i = 0; i < 5000 && !playback->canPlay() && playback->error().empty(); ++i) {
+      playback->Advance(0, first);  // the file opens on a thread of its own
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    playback->Play();
+    return playback;
+  };
+  auto playback = open();
+  if (!playback->canPlay()) {
+    state.SkipWithError("no zone video");
+    return;
+  }
+  engine::Image picture;
+  playback->Advance(0, picture);
+  auto texture = device ? device->CreateTexture(picture) : nullptr;
+  int64_t shown = 0;
+  for (auto _ : state) {
+    if (playback->Advance(1.0 / 30, picture)) {
+      if (texture) texture->Update(picture);
+      ++shown;
+    }
+    if (playback->isFinished()) {
+      state.PauseTiming();
+      playback = open();
+      state.ResumeTiming();
+    }
+  }
+  state.counters["shown"] = benchmark::Counter(static_cast<double>(shown));
+  state.counters["width"] = picture.width;
+}
+BENCHMARK(BM_Media720pPictureDecodedAndShown)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,7 +10,12 @@ struct ScreenState {
   float dpi = 160;
   bool customSafeArea = false;
   Rect safeArea{0, 0, 1560, 720};
+  int sleepTimeout = Screen::kSystemSetting;
 };
+std::function<void(int)>& SleepHook() {
+  static std::function<void(int)> hook;
+  return hook;
+}
 ScreenState& S() {
   static ScreenState state;
   return state;
@@ -38,5 +43,16 @@ const bool registered [[maybe_unused]] = ClassState::Register([] { Screen::Reset
 }  // namespace
 
 void Screen::Reset() { S() = ScreenState{}; }
+
+int Screen::sleepTimeout() { return S().sleepTimeout; }
+void Screen::SetSleepTimeout(int timeout) {
+  if (S().sleepTimeout == timeout) return;
+  S().sleepTimeout = timeout;
+  if (SleepHook()) SleepHook()(timeout);
+}
+void Screen::SetSleepTimeoutHook(std::function<void(int)> hook) {
+  SleepHook() = std::move(hook);
+  if (SleepHook()) SleepHook()(S().sleepTimeout);
+}
 
 }  // namespace engine

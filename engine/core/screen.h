@@ -3,6 +3,8 @@
 // configured size.
 #pragma once
 
+#include <functional>
+
 #include "engine/core/math.h"
 
 namespace engine {
@@ -18,6 +20,16 @@ class Screen {
   static void SetDpi(float dpi);
   static void SetSafeArea(Rect area);
   static void Reset();
+
+  /// Whether the display may dim and sleep: kNeverSleep keeps it awake (a
+  /// video playing), kSystemSetting lets the system's own setting apply.
+  static constexpr int kNeverSleep = -1;
+  static constexpr int kSystemSetting = -2;
+  static int sleepTimeout();
+  static void SetSleepTimeout(int timeout);
+  /// The window layer applies the setting (SDL's screen saver switch); called
+  /// at once with the current value. Empty clears it.
+  static void SetSleepTimeoutHook(std::function<void(int)> hook);
 };
 
 }  // namespace engine

@@ -35,6 +35,13 @@ class IVideoDecoder {
   /// writes it to `out` when it differs from the last one written; false when
   /// nothing changed (the same picture, or past the last one). Never goes back.
   virtual bool FrameAt(double seconds, Image& out) = 0;
+  /// Moves the reading position so that the next FrameAt(t) for t >= `seconds`
+  /// shows the picture of t (FrameAt never goes back by itself); false when the
+  /// decoder cannot seek, and then nothing changed.
+  virtual bool Seek(double seconds) {
+    (void)seconds;
+    return false;
+  }
 };
 
 class VideoBackend {

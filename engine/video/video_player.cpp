@@ -15,6 +15,7 @@
 #include "engine/render/scene/sprite.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/video/media_player.h"
 #include "engine/video/video_clip.h"
 #include "engine/video/video_decoder.h"
 
@@ -189,6 +190,7 @@ void VideoPlayer::OnDestroy() {
 
 void RegisterVideoComponents() {
   ComponentRegistry::Add<VideoPlayer>("VideoPlayer");
+  RegisterMediaPlayerComponent();
   VideoClip::RegisterLoader();
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/core/screen.h"
 #include "engine/render/sdl/software_triangle_split.h"
 #include "engine/render/triangle_clip.h"
 
@@ -154,6 +155,14 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Open(const DeviceOptions& opti
   device->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                      height, flags);
   if (!device->window_) return fail("cannot open a window: " + SdlError());
+  // SDL keeps the display awake for as long as a window is open; the system's
+  // own sleep setting applies unless a screen (a playing video) asks otherwise.
+  Screen::SetSleepTimeoutHook([](int timeout) {
+    if (timeout == Screen::kNeverSleep)
+      SDL_DisableScreenSaver();
+    else
+      SDL_EnableScreenSaver();
+  });
 
   SDL_Renderer* renderer = nullptr;
   if (!software) {
@@ -185,6 +194,7 @@ SdlRenderDevice::~SdlRenderDevice() {
     if (link_->renderer) SDL_DestroyRenderer(link_->renderer);
     link_->renderer = nullptr;
   }
+  Screen::SetSleepTimeoutHook(nullptr);
   if (window_) SDL_DestroyWindow(window_);
   if (videoInitialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

@@ -251,4 +251,15 @@ bool FfmpegVideoDecoder::FrameAt(double seconds, Image& out) {
   return due;
 }
 
+bool FfmpegVideoDecoder::Seek(double seconds) {
+  Impl& m = *impl_;
+  if (!m.video) return false;
+  const int64_t target = static_cast<int64_t>((std::max(0.0, seconds) + m.startTime) / m.timeBase);
+  if (av_seek_frame(m.format.get(), m.videoStream, target, AVSEEK_FLAG_BACKWARD) < 0) return false;
+  avcodec_flush_buffers(m.video.get());
+  m.hasPending = false;
+  m.ended = false;
+  return true;
+}
+
 }  // namespace engine

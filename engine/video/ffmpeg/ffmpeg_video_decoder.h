@@ -19,6 +19,8 @@ class FfmpegVideoDecoder : public IVideoDecoder {
   VideoInfo info() const override;
   std::vector<int16_t> DecodeAudio() override;
   bool FrameAt(double seconds, Image& out) override;
+  /// To the key picture at or before `seconds`; FrameAt then decodes forward.
+  bool Seek(double seconds) override;
 
  private:
   struct Impl;

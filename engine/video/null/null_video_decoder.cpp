@@ -35,4 +35,10 @@ bool NullVideoDecoder::FrameAt(double seconds, Image& out) {
   return true;
 }
 
+bool NullVideoDecoder::Seek(double seconds) {
+  (void)seconds;
+  shownSecond_ = -1;  // the next FrameAt paints the second it is asked for
+  return true;
+}
+
 }  // namespace engine

@@ -16,6 +16,7 @@ class NullVideoDecoder : public IVideoDecoder {
   VideoInfo info() const override;
   std::vector<int16_t> DecodeAudio() override { return {}; }
   bool FrameAt(double seconds, Image& out) override;
+  bool Seek(double seconds) override;
 
   /// The colour shown during second `n` of the clip.
   static Rgba8 ColourOfSecond(int n);

@@ -47,6 +47,26 @@ TEST(FfmpegVideoDecoder, GivesEachPictureOnceAndOnlyWhenItIsDue) {
   EXPECT_NEAR(later, 15, 1);  // the rest of the 30 pictures
 }
 
+TEST(FfmpegVideoDecoder, ASeekBackShowsThePictureOfThatMoment) {
+  // The pattern's counter changes every picture, so equal pixels mean the same picture.
+  for (double target : {0.0, 0.2, 0.5}) {
+    SCOPED_TRACE(target);
+    FfmpegVideoDecoder fresh;
+    ASSERT_TRUE(fresh.Open(TIDELET_VIDEO_TEST_CLIP, nullptr));
+    Image expected;
+    fresh.FrameAt(0, expected);
+    fresh.FrameAt(target, expected);
+
+    FfmpegVideoDecoder decoder;
+    ASSERT_TRUE(decoder.Open(TIDELET_VIDEO_TEST_CLIP, nullptr));
+    Image picture;
+    decoder.FrameAt(0.8, picture);
+    ASSERT_TRUE(decoder.Seek(target));
+    ASSERT_TRUE(decoder.FrameAt(target, picture));
+    EXPECT_EQ(picture.rgba, expected.rgba);
+  }
+}
+
 TEST(FfmpegVideoDecoder, AFileThatIsNoVideoIsRefusedWithTheReason) {
   const struct {
     const char* file;

@@ -119,11 +119,13 @@ TEST_F(ContentServerTest, ContentListNamesTheVideosItServes) {
   }
   EXPECT_EQ(ids, (std::set<int>{101, 102, 103, 104, 105, 106, 107, 108, 109, 110}));
   EXPECT_EQ(languages, (std::set<std::string>{"EN", "ES", "JA", "KO", "PT", "RU", "ZH"}));
-  ASSERT_EQ(sizes.size(), 10u);
+  // Ten videos in English and ten in Korean; the other languages use the English ones.
+  ASSERT_EQ(sizes.size(), 20u);
   for (const auto& [url, size] : sizes) {
     SCOPED_TRACE(url);
     EXPECT_EQ(url.substr(url.size() - 4), ".mp4");
-    const fs::path target = dir_ / fs::path(url).filename();
+    const fs::path target = dir_ / (fs::path(url).parent_path().filename().string() + "_" +
+                                    fs::path(url).filename().string());
     auto request = Run(WebRequest::GetToFile(url, target.string()));
     ASSERT_EQ(request->result(), Result::Success) << request->error();
     EXPECT_GT(size, 0u);

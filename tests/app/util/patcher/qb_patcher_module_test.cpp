@@ -31,7 +31,9 @@ TEST_F(PatchRunTest, AnOnlineStartCachesBothFilesAndFillsTheContainer) {
   SetOnline(true);
   ASSERT_TRUE(Patch());
   ASSERT_TRUE(C::isValidPatchData());
-  EXPECT_EQ(C::joEventListData->size(), 3u);
+  // Every event record of the bundled server's phone record.
+  EXPECT_EQ(C::joEventListData->size(), 11u);
+  EXPECT_EQ((*C::joEventListData)[0]["event_id"], "local_welcome_image");
   ASSERT_TRUE(C::lstDLCInfo.has_value());
   EXPECT_EQ(json::parse(CachedVersion())["notice"], "local content server, phone record");
   EXPECT_TRUE(fs::exists(LocalFile(M::cdnListFileName)));
