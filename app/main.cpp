@@ -1,6 +1,7 @@
 // tidelet-play: parses the command line, builds the engine, registers the
 // app's components and scenes, and runs.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
+#include "engine/runtime/frame_loop.h"
 #include "engine/runtime/runtime.h"
 
 int main(int argc, char** argv) {
@@ -35,16 +37,19 @@ int main(int argc, char** argv) {
   runtime.launchUrl = options.launchUrl;
   for (const std::string& root : Quorbel::DefaultAssetRoots()) runtime.assetRoots.push_back(root);
 
-  engine::Runtime app(runtime);
-  if (!app.Start(&error)) {
+  // Shared with the end of the frame loop, which in a browser comes after
+  // main has returned.
+  auto app = std::make_shared<engine::Runtime>(runtime);
+  if (!app->Start(&error)) {
     engine::Log::Error(error);
     std::fprintf(stderr, "tidelet-play: %s\n", error.c_str());
     return 1;
   }
-  Quorbel::SetUpApp(app, options);
+  Quorbel::SetUpApp(*app, options);
   engine::SceneManager::LoadScene(options.scene.empty() ? Quorbel::FirstScene() : options.scene);
-  app.Run(options.frames);
-  if (!options.screenshot.empty() && !app.Screenshot(options.screenshot)) return 1;
-  engine::Log::Info("bye");
-  return app.ExitCode();
+  return engine::RunFrameLoop(app->engine(), options.frames, [app, screenshot = options.screenshot] {
+    if (!screenshot.empty() && !app->Screenshot(screenshot)) return 1;
+    engine::Log::Info("bye");
+    return app->ExitCode();
+  });
 }

@@ -10,12 +10,10 @@
 #include <sstream>
 #include <variant>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "engine/core/application.h"
 #include "engine/core/class_state.h"
 #include "engine/core/engine.h"
+#include "engine/core/file_io.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -94,26 +92,12 @@ void EnsureOpen() {
   PlayerPrefs::Open((fs::path(dir) / "prefs.json").string());
 }
 
+// Through the engine's atomic file module: the old file or the new one, never
+// a part, and the browser edition's persistent folder is synced after it.
 bool WriteAtomically(const std::string& file, const std::string& text) {
-  std::error_code ec;
-  fs::create_directories(fs::path(file).parent_path(), ec);
-  std::string temp = file + ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return false;
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n <= 0) {
-      ::close(fd);
-      return false;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  ::fsync(fd);
-  ::close(fd);
-  return std::rename(temp.c_str(), file.c_str()) == 0;
+  FileResult written = FileIO::WriteAtomic(file, text);
+  if (!written) Log::Warning("PlayerPrefs: " + written.error);
+  return written.ok;
 }
 
 class PrefsFlush : public System {
