@@ -38,7 +38,7 @@ SESSIONS = [
      ["bread catch: happy ending"], ["bread_happy.png"]),
     ("card_play", {"lang": "ko", "scene": "CardPreview", "env": "TIDELET_RANDOM_SEED=7"},
      os.path.join(E2E_SCRIPTS, "card_play.script"),
-     ["card flip: dealt 6 4 6 2 2 4", "card flip: pairs found 3"], ["card_pair.png", "card_all_pairs.png"]),
+     ["card flip: dealt 1 1 9 9 7 7", "card flip: pairs found 3"], ["card_pair.png", "card_all_pairs.png"]),
     ("bubble_play", {"lang": "ko", "scene": "BubblePreview", "env": "TIDELET_RANDOM_SEED=7"},
      os.path.join(E2E_SCRIPTS, "bubble_play.script"), ["bubble tap: "], ["bubble_ending.png"]),
     ("reload", {"lang": "ko"}, os.path.join(HERE, "scripts", "reload.script"),
@@ -141,7 +141,7 @@ def end_browsers(*_):
 def open_page(url, profile, window, log_path, done_file, timeout):
     """Opens the URL in headless Chromium until done_file appears; the seconds it took."""
     argv = ["chromium", "--headless", "--disable-gpu-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-            "--ignore-gpu-blocklist", "--no-first-run", "--no-default-browser-check", "--mute-audio",
+            "--ignore-gpu-blocklist", "--test-type", "--no-first-run", "--no-default-browser-check", "--mute-audio",
             "--user-data-dir=" + profile, "--window-size=%d,%d" % window, "--remote-debugging-port=0", url]
     if os.geteuid() == 0:
         argv.insert(1, "--no-sandbox")  # Chromium refuses to run as root with its sandbox
@@ -219,8 +219,10 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     try:
         with open(os.path.join(root, "viewport.html"), "w") as f:
-            f.write("<!doctype html><script>fetch('/__report/file?name=viewport.json', {method: 'POST', "
-                    "body: JSON.stringify({width: innerWidth, height: innerHeight})});</script>")
+            # Measured after a while: bars that come late would shrink the page after the first paint.
+            f.write("<!doctype html><script>setTimeout(function () { fetch('/__report/file?name=viewport.json', "
+                    "{method: 'POST', body: JSON.stringify({width: innerWidth, height: innerHeight})}); }, 1500);"
+                    "</script>")
         os.makedirs(reports, exist_ok=True)
         window = window_for_viewport(page, profile, out, reports)
         print("web: headless window %dx%d for a %dx%d page" % (window + (WIDTH, HEIGHT)))

@@ -15,8 +15,8 @@ using Dev::FindInScene;
 using Dev::FindUnder;
 
 /// Integer draws from min to max, both included, through a source that tests
-/// can replace to fix the draws; an empty source is the default generator,
-/// seeded from TIDELET_RANDOM_SEED when that is set.
+/// can replace to fix the draws; an empty source is the engine's random
+/// service (stream "bubble_card"), seeded for the run.
 using RandomRange = std::function<int(int min, int max)>;
 int DefaultRange(int min, int max);
 
