@@ -46,6 +46,19 @@ SESSIONS = [
 ]
 RANK_KEY = "game_bubble_rank_popupbubble"
 
+# The web requests' own check (tests/web/fetch_probe.cpp), on a page of its own.
+PROBE_PAGE = """<!doctype html><meta charset="utf-8"><script>
+function send(path, body) { return fetch(path, {method: 'POST', body: body}); }
+var Module = {
+  arguments: [%(server)s],
+  print: function (t) { console.log(t); send('/__report/log', t + '\\n'); },
+  printErr: function (t) { console.log(t); send('/__report/log', t + '\\n'); },
+  onProbeEnd: function (failed) {
+    setTimeout(function () { send('/__report/end', JSON.stringify({code: failed})); }, 500);
+  }
+};
+</script><script src="web-fetch-probe.js"></script>"""
+
 
 def png_pixels(path):
     """(width, height, rows of RGBA tuples) of an 8-bit RGB or RGBA PNG."""
@@ -226,7 +239,38 @@ def main():
         os.makedirs(reports, exist_ok=True)
         window = window_for_viewport(page, profile, out, reports)
         print("web: headless window %dx%d for a %dx%d page" % (window + (WIDTH, HEIGHT)))
+        # TIDELET_WEB_ONLY=name,... runs only those (fetch_probe and the session names); for work on one.
+        only = [n for n in os.environ.get("TIDELET_WEB_ONLY", "").split(",") if n]
+        probe = os.path.join(dist, "..", "cmake", "tests", "web", "web-fetch-probe.js")
+        if only and "fetch_probe" not in only:
+            pass
+        elif not os.path.isfile(probe):
+            failures.append("fetch probe: not built (%s)" % probe)
+        else:
+            for suffix in (".js", ".wasm"):
+                os.symlink(os.path.abspath(probe[:-3] + suffix), os.path.join(root, "web-fetch-probe" + suffix))
+            with open(os.path.join(root, "probe.html"), "w") as f:
+                f.write(PROBE_PAGE % {"server": json.dumps("http://" + content)})
+            shutil.rmtree(reports, ignore_errors=True)
+            os.makedirs(reports)
+            end = os.path.join(reports, "end.json")
+            seconds = open_page(page + "probe.html", profile, window, os.path.join(out, "probe-chromium.log"), end, 120)
+            kept = os.path.join(out, "fetch_probe")
+            shutil.rmtree(kept, ignore_errors=True)
+            shutil.copytree(reports, kept)
+            log_path = os.path.join(kept, "log.txt")
+            log = open(log_path, encoding="utf-8", errors="replace").read() if os.path.exists(log_path) else ""
+            for line in sorted(l for l in log.splitlines() if l.startswith("fetch probe: ")):
+                print("web " + line)
+            ended = json.load(open(end)) if os.path.exists(end) else None
+            oks = log.count("fetch probe: ok ")
+            if ended is None or ended.get("code") != 0 or "FAILED" in log or oks < 14:
+                failures.append("fetch probe: %s, %d cases passed" % ("did not end" if ended is None else
+                                                                     "%s failed" % ended.get("code"), oks))
+            print("web fetch probe: %s in %.1f s" % ("ok" if oks >= 14 and "FAILED" not in log else "FAILED", seconds))
         for name, params, script, lines, shots in SESSIONS:
+            if only and name not in only:
+                continue
             # Each session's reports land in the page server's one folder; move them after.
             shutil.rmtree(reports, ignore_errors=True)
             os.makedirs(reports)
