@@ -1,9 +1,8 @@
 #include "app/app_components.h"
 
 #include "app/account/membership_manager.h"
-#include "app/dev/bread/bread_framework.h"
-#include "app/dev/bubbletap/bubble_tap_framework.h"
-#include "app/dev/cardflip/card_flip_framework.h"
+#include "app/dev/activity_preview.h"
+#include "app/dev/activity_registry.h"
 #include "app/dev/effect_spawn_controller.h"
 #include "app/dev/main_scene.h"
 #include "app/dev/qb_base_interactive.h"
@@ -25,9 +24,8 @@ void RegisterAppComponents() {
   Dev::RegisterSceneFlowComponents();
   Dev::RegisterMainSceneComponents();
   Account::RegisterAccountComponents();
-  Dev::RegisterBreadComponents();
-  Dev::RegisterBubbleTapComponents();
-  Dev::RegisterCardFlipComponents();
+  Dev::ActivityPreview::RegisterComponent();
+  Dev::RegisterActivityComponents();
 }
 
 }  // namespace Quorbel

@@ -95,6 +95,7 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
       }
       out.width = w;
       out.height = h;
+      out.sizeGiven = true;
     } else if (a == "--server") {
       if (!value(v)) return false;
       if (std::string why = Util::ServerSettings::CheckBase(v); !why.empty()) {

@@ -22,6 +22,7 @@ struct AppOptions {
   std::vector<std::string> assetRoots;
   int width = 1560;
   int height = 720;
+  bool sizeGiven = false;  ///< --size was on the command line
   /// One base for every server of the maker (content, test, event log, push,
   /// more-apps); each address keeps its path. "" keeps the settings record's.
   std::string server;

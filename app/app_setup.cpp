@@ -3,6 +3,7 @@
 #include "engine/core/random.h"
 
 #include "app/app_components.h"
+#include "app/dev/activity_registry.h"
 #include "app/account/kids_lock_popup.h"
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/data/localization.h"
+#include "engine/input/script_player.h"
 #include "engine/net/transport_policy.h"
 #include "engine/platform/platform.h"
 #include "engine/render/scene/render_context.h"
@@ -29,8 +31,8 @@
 
 namespace Quorbel {
 
-std::vector<std::string> DefaultAssetRoots() {
-  std::vector<std::string> roots;
+std::vector<engine::ResourceRoot> DefaultAssetRoots() {
+  std::vector<engine::ResourceRoot> roots;
   if (const char* env = std::getenv("TIDELET_ASSETS"); env && *env) {
     std::stringstream ss(env);
     std::string part;
@@ -38,7 +40,16 @@ std::vector<std::string> DefaultAssetRoots() {
       if (!part.empty()) roots.push_back(part);
     return roots;
   }
-  return {TIDELET_SOURCE_ASSETS, TIDELET_BUILD_ASSETS};
+  // The shared hand-made assets, each activity's own folders, then what the
+  // build generated from art/ and the activities' drawings and recipes.
+  roots.push_back(TIDELET_SOURCE_ASSETS);
+  for (const Dev::ActivityEntry& activity : Dev::Activities()) {
+    if (*activity.assetsFolder)
+      roots.push_back({activity.assetsFolder, std::string("gamescenes/games/") + activity.contentsName});
+    if (*activity.scenesFolder) roots.push_back({activity.scenesFolder, "scenes"});
+  }
+  roots.push_back(TIDELET_BUILD_ASSETS);
+  return roots;
 }
 
 void SetUpApp(engine::Runtime& runtime, const AppOptions& options) {
@@ -86,6 +97,19 @@ void SetUpServers(const AppOptions& options) {
   }
   engine::Log::Debug(engine::Format("event log at {0}, internet test host {1}",
                                     {engine::RedactUrl(settings.eventLogUrl), settings.internetTestHost}));
+}
+
+bool ApplyScriptSettings(AppOptions& options, std::string& error) {
+  if (options.script.empty()) return true;
+  engine::ScriptSettings settings;
+  if (!engine::ScriptPlayer::ReadSettings(options.script, settings, error)) return false;
+  if (settings.seed && options.seed.empty()) options.seed = std::to_string(*settings.seed);
+  if (settings.width > 0 && !options.sizeGiven) {
+    options.width = settings.width;
+    options.height = settings.height;
+  }
+  if (!settings.scene.empty() && options.scene.empty()) options.scene = settings.scene;
+  return true;
 }
 
 std::string FirstScene() { return "MainScene"; }

@@ -25,6 +25,10 @@ int main(int argc, char** argv) {
     std::fputs(Quorbel::AppUsage(), stdout);
     return 0;
   }
+  if (!Quorbel::ApplyScriptSettings(options, error)) {
+    std::fprintf(stderr, "tidelet-play: script: %s\n", error.c_str());
+    return 64;
+  }
 
   engine::RuntimeOptions runtime;
   runtime.headless = options.headless;
@@ -33,9 +37,9 @@ int main(int argc, char** argv) {
   runtime.dataDir = options.dataDir;
   runtime.scriptFile = options.script;
   runtime.logLevel = options.logLevel;
-  runtime.assetRoots = options.assetRoots;
+  for (const std::string& root : options.assetRoots) runtime.assetRoots.push_back(root);
   runtime.launchUrl = options.launchUrl;
-  for (const std::string& root : Quorbel::DefaultAssetRoots()) runtime.assetRoots.push_back(root);
+  for (const engine::ResourceRoot& root : Quorbel::DefaultAssetRoots()) runtime.assetRoots.push_back(root);
 
   // Shared with the end of the frame loop, which in a browser comes after
   // main has returned.

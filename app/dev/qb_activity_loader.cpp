@@ -1,9 +1,8 @@
 #include "app/dev/qb_activity_loader.h"
 
-#include <array>
-#include <utility>
 #include <vector>
 
+#include "app/dev/activity_registry.h"
 #include "app/dev/qb_base_framework.h"
 #include "app/dev/tidelet_base_framework.h"
 #include "app/dev/ui_camera_color_detector.h"
@@ -42,17 +41,8 @@ std::vector<UICameraColorDetector*> DetectorsInScene() {
 void QBActivityLoader::Deserialize(engine::FieldReader& in) { in.Ref("fallbackUI", fallbackUI); }
 
 std::string QBActivityLoader::GameTypeOf(const std::string& contentsName) {
-  static const std::array<std::pair<const char*, const char*>, 6> kTypes{{
-      {"bread", "bread"},
-      {"bubbletap", "bubble"},
-      {"cardflip", "card"},
-      {"coloring", "coloring"},
-      {"musictap", "music"},
-      {"running", "running"},
-  }};
-  for (const auto& [contents, type] : kTypes)
-    if (contentsName == contents) return type;
-  return "";
+  const ActivityEntry* activity = FindActivity(contentsName);
+  return activity ? activity->gameType : "";
 }
 
 void QBActivityLoader::SendGameTapLog() {

@@ -41,8 +41,8 @@ class QBActivityLoader : public engine::Component {
   /// "game_tap" (and "game_tap_first" the first time in a run) with the
   /// content's type word, and the screen "game_" + the type word.
   void SendGameTapLog();
-  /// The analytics type word of a content identifier ("bubbletap" -> "bubble");
-  /// "" for an unknown one.
+  /// The analytics type word of a content identifier ("bubbletap" -> "bubble"),
+  /// as its activity folder declares it; "" for a content without one.
   static std::string GameTypeOf(const std::string& contentsName);
 
   engine::Ref<engine::GameObject> currentActivity;

@@ -114,4 +114,13 @@ void QBApplication::SetAccountModuleStarter(std::function<void()> starter) { S()
 
 void QBApplication::SetEventSender(EventSender sender) { S().sender = std::move(sender); }
 
+void QBApplication::StartEventLog(std::string eventName, std::optional<EventData> data) {
+  QBApplication* app = Instance();
+  if (!app) {
+    engine::Log::Warning("event " + eventName + " not sent: no application services");
+    return;
+  }
+  app->StartRoutine(app->SendEvent(std::move(eventName), std::move(data)), "SendEventLog");
+}
+
 }  // namespace Quorbel::Util

@@ -65,6 +65,10 @@ class QBApplication : public SceneSingleton<QBApplication> {
   static void SetAccountModuleStarter(std::function<void()> starter);
   /// Replaces the event sender (an empty function restores the real one).
   static void SetEventSender(EventSender sender);
+  /// Starts an event-log send on this object (through the event sender) and
+  /// returns at once, so the send outlives the caller's scene; logged and
+  /// dropped when there is no engine.
+  static void StartEventLog(std::string eventName, std::optional<EventData> data = std::nullopt);
 
  private:
   engine::Routine SendEvent(std::string eventName, std::optional<EventData> data = std::nullopt);

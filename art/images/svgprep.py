@@ -21,7 +21,12 @@ pieces of other files). It also picks a picture's variant:
 Choices given on the command line win over a use's data-set, so one drawing
 can be built in several variants (the blinking frame of a pose).
 
-Usage: svgprep.py SOURCE OUTPUT [--set NAME=VALUE]... [--depfile FILE]
+A piece whose path runs through a folder named lib ("../lib/whale.svg") is
+read from the shared library given with --lib when no such file lies beside
+the drawing, so drawings kept in an activity's own folder place the same
+pieces as those under art/images.
+
+Usage: svgprep.py SOURCE OUTPUT [--set NAME=VALUE]... [--lib DIR] [--depfile FILE]
 Standard library only. Exits with a message on an unknown piece, slot option
 or value, so a misspelt name fails the build instead of drawing nothing.
 """
@@ -73,8 +78,9 @@ def parse_sets(text):
 
 
 class Preparer:
-    def __init__(self, forced):
+    def __init__(self, forced, lib=None):
         self.forced = forced          # command-line choices, they win everywhere
+        self.lib = lib                # the shared pieces' folder (--lib)
         self.used = set()             # forced names that some file read asks for
         self.read_files = []          # every file read, for the depfile
         self.parsed = {}              # path -> its tree, values still unset
@@ -170,6 +176,13 @@ class Preparer:
                 if test(child):
                     parent.remove(child)
 
+    def locate(self, folder, file_part):
+        beside = os.path.join(folder, file_part)
+        parts = file_part.replace("\\", "/").split("/")
+        if os.path.exists(beside) or not self.lib or "lib" not in parts:
+            return beside
+        return os.path.join(self.lib, *parts[parts.index("lib") + 1:])
+
     def resolve_pieces(self, root, path, sets):
         folder = os.path.dirname(path)
         for parent in list(root.iter()):
@@ -183,7 +196,7 @@ class Preparer:
                 inner = dict(sets)
                 inner.update(parse_sets(child.get("data-set", "")))
                 inner.update(self.forced)
-                piece = self.piece(os.path.join(folder, file_part), piece_id, inner)
+                piece = self.piece(self.locate(folder, file_part), piece_id, inner)
                 parent.remove(child)
                 parent.insert(index, self.wrap(child, piece))
 
@@ -256,6 +269,7 @@ def main(argv):
     ap.add_argument("output")
     ap.add_argument("--set", action="append", default=[], metavar="NAME=VALUE",
                     help="a slot option or a value; may be repeated")
+    ap.add_argument("--lib", help="the shared pieces' folder, for paths through a lib folder")
     ap.add_argument("--depfile", help="write a make-style list of the files read")
     ap.add_argument("--dep-target", help="the target named in the depfile (default: OUTPUT)")
     args = ap.parse_args(argv)
@@ -266,7 +280,7 @@ def main(argv):
             if not sep or not name:
                 raise PrepError("bad --set '%s' (want NAME=VALUE)" % item)
             forced[name] = value
-        prep = Preparer(forced)
+        prep = Preparer(forced, args.lib)
         root = prep.drawing(args.source)
         unused = sorted(set(forced) - prep.used)
         if unused:

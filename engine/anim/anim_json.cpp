@@ -251,15 +251,7 @@ std::shared_ptr<AnimationClip> ClipFromJson(const Json& j, const std::string& so
 
 // The resource folder of a file under one of the asset roots ("" when under none).
 std::string ResourceFolderOf(const std::string& file) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::path abs = fs::weakly_canonical(file, ec);
-  for (const std::string& root : Resources::Roots()) {
-    fs::path r = fs::weakly_canonical(root, ec);
-    fs::path rel = abs.lexically_relative(r);
-    if (!rel.empty() && *rel.begin() != "..") return rel.parent_path().generic_string();
-  }
-  return {};
+  return std::filesystem::path(Resources::ResourcePathOf(file)).parent_path().generic_string();
 }
 
 std::shared_ptr<AnimationClip> StateClip(const Json& v, const std::string& source, const std::string& folder) {

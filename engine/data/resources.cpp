@@ -38,7 +38,7 @@ struct CacheKey {
 };
 
 struct ResourceState {
-  std::vector<std::string> roots;
+  std::vector<ResourceRoot> roots;
   // key (path without extension, lower case) -> files, in root order
   std::unordered_map<std::string, std::vector<std::string>> files;
   std::unordered_map<std::string, bool> folders;
@@ -63,13 +63,14 @@ void Index() {
   ResourceState& s = R();
   s.files.clear();
   s.folders.clear();
-  for (const std::string& root : s.roots) {
+  for (const ResourceRoot& root : s.roots) {
     std::error_code ec;
-    if (!fs::is_directory(root, ec)) continue;
-    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::follow_directory_symlink, ec);
+    if (!fs::is_directory(root.folder, ec)) continue;
+    const fs::path at(root.at);
+    for (auto it = fs::recursive_directory_iterator(root.folder, fs::directory_options::follow_directory_symlink, ec);
          it != fs::recursive_directory_iterator(); it.increment(ec)) {
       if (ec) break;
-      fs::path rel = fs::relative(it->path(), root, ec);
+      fs::path rel = at / fs::relative(it->path(), root.folder, ec);
       if (it->is_directory(ec)) {
         s.folders[Key(rel.generic_string())] = true;
         continue;
@@ -98,13 +99,23 @@ bool Resources::HasExtension(std::string_view file, const std::vector<std::strin
   return engine::HasExtension(std::string(file), extensions);
 }
 
-void Resources::SetRoots(std::vector<std::string> roots) {
+void Resources::SetRoots(std::vector<ResourceRoot> roots) {
   R().roots = std::move(roots);
   R().cache.clear();
   Index();
 }
 
-const std::vector<std::string>& Resources::Roots() { return R().roots; }
+const std::vector<ResourceRoot>& Resources::Roots() { return R().roots; }
+
+std::string Resources::ResourcePathOf(const std::string& file) {
+  std::error_code ec;
+  const fs::path abs = fs::weakly_canonical(file, ec);
+  for (const ResourceRoot& root : R().roots) {
+    const fs::path rel = abs.lexically_relative(fs::weakly_canonical(root.folder, ec));
+    if (!rel.empty() && *rel.begin() != "..") return (fs::path(root.at) / rel).generic_string();
+  }
+  return {};
+}
 
 void Resources::Refresh() { Index(); }
 

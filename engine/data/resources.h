@@ -13,13 +13,27 @@
 
 namespace engine {
 
+/// One folder searched for resources. Its files are found at their paths below
+/// the folder, or, when `at` is set, below that resource folder: an activity
+/// keeps its own files in its own folder and mounts them where the app looks
+/// ({"app/dev/bread/assets", "gamescenes/games/bread"}).
+struct ResourceRoot {
+  ResourceRoot(std::string folder, std::string at = {}) : folder(std::move(folder)), at(std::move(at)) {}
+  ResourceRoot(const char* folder) : folder(folder) {}
+  std::string folder;
+  std::string at;
+};
+
 class Resources {
  public:
   using AnyLoader = std::function<std::shared_ptr<void>(const std::string& file)>;
 
   /// Folders searched in order; builds the file index.
-  static void SetRoots(std::vector<std::string> roots);
-  static const std::vector<std::string>& Roots();
+  static void SetRoots(std::vector<ResourceRoot> roots);
+  static const std::vector<ResourceRoot>& Roots();
+  /// The resource path of a file under one of the roots, with its extension
+  /// ("gamescenes/games/bread/prefabs/activity.json"); "" when under none.
+  static std::string ResourcePathOf(const std::string& file);
   /// Re-reads the folders (after files were added at run time).
   static void Refresh();
 

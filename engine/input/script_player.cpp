@@ -46,16 +46,63 @@ struct Shape {
 const Shape kShapes[] = {{"wait", 1, 1},    {"frames", 1, 1}, {"tap", 2, 2},      {"down", 3, 3},
                          {"move", 3, 3},    {"up", 1, 1},     {"tapobj", 1, 1},   {"dragobj", 4, 4},
                          {"back", 0, 0},    {"screenshot", 1, 1}, {"expect", 2, 1000}, {"log", 0, 1000},
-                         {"quit", 0, 0}};
+                         {"quit", 0, 0},    {"seed", 1, 1},   {"size", 1, 1},     {"scene", 1, 1},
+                         {"at", 3, 5}};
+
+bool IsSetting(const std::string& name) { return name == "seed" || name == "size" || name == "scene"; }
+
+// A finger number or "mouse" (the mouse's left button, pointer 0 as the window
+// reports it).
+bool ToPointer(const std::string& s, int& id, bool& isMouse) {
+  isMouse = s == "mouse";
+  if (isMouse) {
+    id = 0;
+    return true;
+  }
+  return ToInt(s, id) && id >= 0;
+}
+
+bool ToFrame(const std::string& s, long long& out) {
+  try {
+    size_t used = 0;
+    out = std::stoll(s, &used);
+    return used == s.size() && out >= 0;
+  } catch (...) {
+    return false;
+  }
+}
+
+// Checks an "at" line: the frame, then a pointer event or the back key.
+std::string BadAt(const ScriptCommand& c, long long& frame) {
+  if (!ToFrame(c.args[0], frame)) return "'at' needs a frame number, not " + c.args[0];
+  const std::string& what = c.args[1];
+  if (what == "back") {
+    if (c.args.size() != 3 || (c.args[2] != "down" && c.args[2] != "up")) return "'at F back' needs down or up";
+    return "";
+  }
+  if (what != "down" && what != "move" && what != "up" && what != "cancel")
+    return "'at F' takes down, move, up, cancel or back, not " + what;
+  int id = 0;
+  bool isMouse = false;
+  float f = 0;
+  if (c.args.size() != 5 || !ToPointer(c.args[2], id, isMouse) || !ToFloat(c.args[3], f) || !ToFloat(c.args[4], f))
+    return "'at F " + what + "' needs FINGER X Y";
+  return "";
+}
 
 double Now() { return Time::unscaledTimeAsDouble(); }
 
 }  // namespace
 
-bool ScriptPlayer::Parse(const std::string& text, std::vector<ScriptCommand>& out, std::string& error) {
+bool ScriptPlayer::Parse(const std::string& text, std::vector<ScriptCommand>& out, std::string& error,
+                         ScriptSettings* settings) {
   std::istringstream lines(text);
   std::string line;
   int number = 0;
+  bool commandSeen = false;
+  long long lastFrame = 0;
+  ScriptSettings ignored;
+  ScriptSettings& set = settings ? *settings : ignored;
   while (std::getline(lines, line)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -105,7 +152,56 @@ bool ScriptPlayer::Parse(const std::string& text, std::vector<ScriptCommand>& ou
     if (c.name == "up" && !ToInt(c.args[0], n)) return bad("up needs a finger number");
     if (c.name == "dragobj" && (!ToFloat(c.args[1], f) || !ToFloat(c.args[2], f) || !ToFloat(c.args[3], f)))
       return bad("dragobj needs NAME DX DY SECONDS");
+    if (IsSetting(c.name)) {
+      if (commandSeen) return bad("'" + c.name + "' belongs at the top of the script, before the first command");
+      if (c.name == "seed") {
+        std::uint64_t seed = 0;
+        try {
+          size_t used = 0;
+          seed = std::stoull(c.args[0], &used);
+          if (used != c.args[0].size() || c.args[0][0] == '-') return bad("not a whole-number seed: " + c.args[0]);
+        } catch (...) {
+          return bad("not a whole-number seed: " + c.args[0]);
+        }
+        set.seed = seed;
+      } else if (c.name == "size") {
+        const std::string& v = c.args[0];
+        const size_t x = v.find('x');
+        int w = 0, h = 0;
+        if (x == std::string::npos || !ToInt(v.substr(0, x), w) || !ToInt(v.substr(x + 1), h) || w < 1 || h < 1 ||
+            w > 16384 || h > 16384)
+          return bad("size needs WIDTHxHEIGHT, e.g. 1560x720");
+        set.width = w;
+        set.height = h;
+      } else {
+        set.scene = c.args[0];
+      }
+      continue;
+    }
+    commandSeen = true;
+    if (c.name == "at") {
+      long long frame = 0;
+      if (std::string why = BadAt(c, frame); !why.empty()) return bad(why);
+      if (frame < lastFrame) return bad("frame " + c.args[0] + " comes before the previous line's " + std::to_string(lastFrame));
+      lastFrame = frame;
+    }
     out.push_back(std::move(c));
+  }
+  return true;
+}
+
+bool ScriptPlayer::ReadSettings(const std::string& file, ScriptSettings& out, std::string& error) {
+  std::ifstream in(file);
+  if (!in) {
+    error = "cannot open " + file;
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::vector<ScriptCommand> commands;
+  if (!Parse(ss.str(), commands, error, &out)) {
+    error = file + ": " + error;
+    return false;
   }
   return true;
 }
@@ -163,6 +259,7 @@ std::optional<Vector2> ScriptPlayer::Locate(const ScriptCommand& c, const std::s
 }
 
 void ScriptPlayer::Input() {
+  ++frame_;
   while (next_ < commands_.size()) {
     const ScriptCommand& c = commands_[next_];
     if (!busy_) {
@@ -199,6 +296,26 @@ bool ScriptPlayer::Execute(const ScriptCommand& c) {
   }
   if (cmd == "log") {
     Log::Info(c.rest);
+    return true;
+  }
+  if (cmd == "at") {
+    long long at = 0;
+    ToFrame(c.args[0], at);
+    if (frame_ - 1 < at) return false;
+    if (c.args[1] == "back") {
+      Input::QueueBack(c.args[2] == "down");
+      return true;
+    }
+    bool isMouse = false;
+    ToPointer(c.args[2], n, isMouse);
+    ToFloat(c.args[3], x);
+    ToFloat(c.args[4], y);
+    const std::string& what = c.args[1];
+    const PointerPhase phase = what == "down"   ? PointerPhase::Down
+                               : what == "move" ? PointerPhase::Move
+                               : what == "up"   ? PointerPhase::Up
+                                                : PointerPhase::Cancel;
+    Input::QueuePointer(phase, n, {x, y}, isMouse);
     return true;
   }
   if (cmd == "quit") {

@@ -19,11 +19,24 @@
 //   log TEXT                   write TEXT to the log (a marker for readers)
 //   quit                       end the app (exit code 0, or 2 if anything failed)
 //
+// Settings of the run, only before the first command (a recorded session
+// starts with them; the command line's own flags win):
+//   seed N                     seed every draw of chance with N
+//   size WxH                   the window size in pixels
+//   scene NAME                 the scene to start in
+//
+// Frame-exact input, as --record writes it (F counts frames from the script's
+// start; several lines may share a frame, and none of them takes one):
+//   at F down FINGER X Y       at F move FINGER X Y       at F up FINGER X Y
+//   at F cancel FINGER X Y     at F back down             at F back up
+//   (FINGER "mouse" for the mouse's left button)
+//
 // A failed command (an unknown command, a bad number, a missing object, an
 // expected line that never came) logs "script: line N: ..." and ends the app
 // with exit code 2. In a headless run the app also ends after the last line.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +49,15 @@
 namespace engine {
 
 class GameObject;
+
+/// The run settings at the top of a script; unset ones are left to the
+/// command line and the defaults.
+struct ScriptSettings {
+  std::optional<std::uint64_t> seed;
+  int width = 0;   ///< 0: not set
+  int height = 0;
+  std::string scene;
+};
 
 struct ScriptCommand {
   int line = 0;
@@ -51,7 +73,11 @@ class ScriptPlayer : public System {
   /// Writes a screenshot to the path; false when it could not.
   using ScreenshotFn = std::function<bool(const std::string& path)>;
 
-  static bool Parse(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
+  static bool Parse(const std::string& text, std::vector<ScriptCommand>& out, std::string& error,
+                    ScriptSettings* settings = nullptr);
+  /// The settings at the top of a script file; false (with a message) when
+  /// it cannot be read or parsed.
+  static bool ReadSettings(const std::string& file, ScriptSettings& out, std::string& error);
   static std::unique_ptr<ScriptPlayer> FromFile(const std::string& file, std::string& error);
 
   explicit ScriptPlayer(std::vector<ScriptCommand> commands);
@@ -76,6 +102,7 @@ class ScriptPlayer : public System {
 
   std::vector<ScriptCommand> commands_;
   size_t next_ = 0;
+  long long frame_ = 0;  // frames the player has seen, this one included
   bool busy_ = false;
   int step_ = 0;
   double stepStarted_ = 0;

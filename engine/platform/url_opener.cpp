@@ -36,7 +36,7 @@ bool IsOpenableUrl(std::string_view url, const std::vector<std::string>& appSche
   }
   std::string scheme = UrlScheme(url);
   if (scheme.empty()) return Fail(reason, "no scheme");
-  static const char* const kStandard[] = {"http", "https", "mailto", "market", "itms-apps"};
+  static const char* const kStandard[] = {"http", "https", "mailto", "market", "amzn", "itms-apps"};
   bool allowed = std::find(std::begin(kStandard), std::end(kStandard), scheme) != std::end(kStandard);
   for (const std::string& own : appSchemes) {
     std::string lower = own;

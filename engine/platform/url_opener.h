@@ -26,7 +26,7 @@ class IUrlOpener {
 std::string UrlScheme(std::string_view url);
 
 /// Whether a URL may be handed to another program: no control characters, at
-/// most 8 KiB, a valid scheme that is http, https, mailto, market, itms-apps or one of
+/// most 8 KiB, a valid scheme that is http, https, mailto, market, amzn, itms-apps or one of
 /// `appSchemes`, and for http and https a host after "//". On refusal the reason
 /// goes to `reason` when it is not null.
 bool IsOpenableUrl(std::string_view url, const std::vector<std::string>& appSchemes, std::string* reason = nullptr);

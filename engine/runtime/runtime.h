@@ -11,6 +11,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/data/resources.h"
 
 namespace engine {
 
@@ -24,7 +25,7 @@ struct RuntimeOptions {
   std::string title = "tidelet-play";
   /// The platform's persistent data folder of the app ("" = the XDG default).
   std::string dataDir;
-  std::vector<std::string> assetRoots;
+  std::vector<ResourceRoot> assetRoots;
   std::string scriptFile;
   LogLevel logLevel = LogLevel::Info;
   std::string logFileName = "tidelet-play.log";

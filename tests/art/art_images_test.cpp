@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -24,16 +25,30 @@ struct Row {
   int height = 0;
 };
 
-// Rows of the README's picture tables: "| `path` | WIDTHxHEIGHT | pivot | what |".
+// The README files with picture tables: art/images/README.md and each
+// activity's art/README.md, '|'-separated.
+std::vector<std::string> Readmes() {
+  std::vector<std::string> files;
+  std::stringstream all(TIDELET_ART_READMES);
+  std::string file;
+  while (std::getline(all, file, '|'))
+    if (!file.empty()) files.push_back(file);
+  return files;
+}
+
+// Rows of the READMEs' picture tables: "| `path` | WIDTHxHEIGHT | pivot | what |".
 std::vector<Row> ReadmeRows() {
-  std::ifstream in(TIDELET_ART_README);
   std::vector<Row> rows;
   const std::regex row(R"(^\| `([^`]+)` \| (\d+)x(\d+) \|)");
-  std::string line;
-  std::smatch m;
-  while (std::getline(in, line)) {
-    if (std::regex_search(line, m, row)) {
-      rows.push_back({m[1], std::stoi(m[2]), std::stoi(m[3])});
+  for (const std::string& file : Readmes()) {
+    std::ifstream in(file);
+    EXPECT_TRUE(in) << file;
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line)) {
+      if (std::regex_search(line, m, row)) {
+        rows.push_back({m[1], std::stoi(m[2]), std::stoi(m[3])});
+      }
     }
   }
   return rows;
@@ -77,7 +92,7 @@ class ArtPictures : public ::testing::Test {
     delete rows_;
     rows_ = nullptr;
   }
-  void SetUp() override { ASSERT_FALSE(rows_->empty()) << "no picture rows read from " << TIDELET_ART_README; }
+  void SetUp() override { ASSERT_FALSE(rows_->empty()) << "no picture rows read from " << TIDELET_ART_READMES; }
   static std::vector<Row>* rows_;
 };
 std::vector<Row>* ArtPictures::rows_ = nullptr;

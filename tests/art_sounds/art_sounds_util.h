@@ -7,12 +7,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/audio/audio_clip.h"
 
 namespace art_sounds {
+
+/// The activities as the build declared them (activities.json, written from
+/// the tidelet_activity() calls): content id -> type, folders, voice lines.
+inline const nlohmann::ordered_json& Activities() {
+  static const nlohmann::ordered_json doc = [] {
+    std::ifstream in(TIDELET_ACTIVITIES_JSON);
+    return nlohmann::ordered_json::parse(in);
+  }();
+  return doc;
+}
 
 inline std::shared_ptr<engine::AudioClip> Built(const std::string& resource) {
   std::string error;

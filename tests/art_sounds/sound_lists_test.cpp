@@ -48,7 +48,16 @@ std::string NameOf(const std::string& path) { return path.substr(path.rfind('/')
 
 class SoundLists : public ::testing::Test {
  protected:
-  void SetUp() override { engine::Resources::SetRoots({TIDELET_SOURCE_ASSETS_DIR, TIDELET_BUILD_ASSETS_DIR}); }
+  // The app's asset folders: the shared ones, each activity's own, the built ones.
+  void SetUp() override {
+    std::vector<engine::ResourceRoot> roots{TIDELET_SOURCE_ASSETS_DIR};
+    for (const auto& [content, activity] : Activities().items()) {
+      if (const std::string assets = activity.at("assets"); !assets.empty())
+        roots.push_back({assets, "gamescenes/games/" + content});
+    }
+    roots.push_back(TIDELET_BUILD_ASSETS_DIR);
+    engine::Resources::SetRoots(roots);
+  }
   void TearDown() override { engine::Resources::Clear(); }
   static bool Found(const std::string& path) { return !engine::Resources::FindFile(path, {".wav", ".ogg"}).empty(); }
 };
@@ -85,7 +94,7 @@ TEST_F(SoundLists, VoicesFollowTheVoiceListAndExistInEveryLanguage) {
     if (c.voices == 0) continue;
     SCOPED_TRACE(c.list);
     const auto voices = Strings(Read(engine::Resources::FindFile(c.list, {".json"})), "localizedClips");
-    const auto spoken = lines.at("contents").at(c.content).get<std::vector<std::string>>();
+    const auto spoken = Activities().at(c.content).at("voices").get<std::vector<std::string>>();
     std::vector<std::string> names;
     for (const std::string& path : voices) names.push_back(NameOf(path));
     EXPECT_EQ(names, spoken);

@@ -1,5 +1,5 @@
-// The spoken lines as built from art/voices/lines.json: every line of every
-// content in every language, of a word's length, equally loud across the
+// The spoken lines as built from art/voices/lines.json: every line each
+// activity says (its tidelet_activity(... VOICES ...)) in every language, of a word's length, equally loud across the
 // languages, softly edged, and really spoken in each language.
 #include <gtest/gtest.h>
 
@@ -30,8 +30,8 @@ const VoiceList& Voices() {
     const auto doc = nlohmann::ordered_json::parse(in);
     for (const auto& [code, _] : doc.at("languages").items()) v.languages.push_back(code);
     v.plainLanguage = doc.at("plainLanguage").get<std::string>();
-    for (const auto& [content, lines] : doc.at("contents").items())
-      v.contents[content] = lines.get<std::vector<std::string>>();
+    for (const auto& [content, activity] : Activities().items())
+      if (!activity.at("voices").empty()) v.contents[content] = activity.at("voices").get<std::vector<std::string>>();
     v.loudness = doc.at("speaker").at("loudness").get<double>();
     v.peak = doc.at("speaker").at("peak").get<double>();
     return v;

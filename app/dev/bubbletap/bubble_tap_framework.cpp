@@ -6,7 +6,6 @@
 #include "app/dev/bubbletap/bubble_sound_player.h"
 #include "app/dev/bubbletap/bubble_spawn_controller.h"
 #include "app/dev/bubbletap/bubble_tap_interactive.h"
-#include "app/dev/bubbletap/bubble_tap_preview.h"
 #include "app/dev/bubbletap/ui_bubble_tap.h"
 #include "app/dev/qb_scene_controller.h"
 #include "app/util/qb_list_data_manager.h"
@@ -168,7 +167,6 @@ void RegisterBubbleTapComponents() {
   BubbleTapInteractive::RegisterComponent();
   UIBubbleTap::RegisterComponent();
   BubbleSoundPlayer::RegisterComponent();
-  BubbleTapPreview::RegisterComponent();
 }
 
 }  // namespace Quorbel::Dev

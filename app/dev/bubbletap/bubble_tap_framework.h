@@ -70,7 +70,7 @@ class BubbleTapFramework : public TideletBaseFramework {
 };
 
 /// Registers bubble tap's components (BubbleTapFramework, BubbleSpawnController,
-/// BubbleTapInteractive, UIBubbleTap, BubbleSoundPlayer, BubbleTapPreview).
+/// BubbleTapInteractive, UIBubbleTap, BubbleSoundPlayer).
 void RegisterBubbleTapComponents();
 
 }  // namespace Quorbel::Dev

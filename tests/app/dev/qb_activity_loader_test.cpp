@@ -1,4 +1,5 @@
 #include "app/dev/qb_activity_loader.h"
+#include "app/dev/activity_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -92,12 +93,14 @@ class ActivityLoaderTest : public testing::SceneFlowTest {
   static engine::Color Background() { return engine::Camera::main()->backgroundColor; }
 };
 
+// The type word is the one the activity's folder declares; contents without
+// an activity have none.
 TEST(GameType, EachContentHasItsTypeWord) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"bread", "bread"},       {"bubbletap", "bubble"}, {"cardflip", "card"}, {"coloring", "coloring"},
-      {"musictap", "music"},    {"running", "running"},  {"video", ""},        {"", ""},
-      {"Bread", ""}};
+      {"bread", "bread"}, {"bubbletap", "bubble"}, {"cardflip", "card"}, {"video", ""}, {"", ""}, {"Bread", ""}};
   for (const auto& [contents, type] : cases) EXPECT_EQ(QBActivityLoader::GameTypeOf(contents), type) << contents;
+  for (const ActivityEntry& activity : Activities())
+    EXPECT_EQ(QBActivityLoader::GameTypeOf(activity.contentsName), activity.gameType) << activity.contentsName;
 }
 
 TEST_F(ActivityLoaderTest, TheActivityAndItsOverlayComeUpUnderTheLoader) {

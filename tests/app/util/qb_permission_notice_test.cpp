@@ -65,8 +65,8 @@ class NoticeTest : public engine::testing::EngineTest {
     QBProjectAppSettings::RegisterLoader();
     records = harness.dataDir() / "records";
     fs::create_directories(records);
-    std::vector<std::string> roots{records.string()};
-    for (const std::string& root : DefaultAssetRoots()) roots.push_back(root);
+    std::vector<engine::ResourceRoot> roots{records.string()};
+    for (const engine::ResourceRoot& root : DefaultAssetRoots()) roots.push_back(root);
     engine::Resources::SetRoots(roots);
     ASSERT_TRUE(engine::Localization::Load());
     engine::Localization::SetLanguage("ko");

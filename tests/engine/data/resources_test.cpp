@@ -37,6 +37,28 @@ TEST_F(ResourcesTest, ProbeIgnoresTypeAndCase) {
   for (const Case& c : cases) EXPECT_EQ(Resources::Exists(c.path), c.exists) << c.path;
 }
 
+// An activity's own folder mounted at its resource folder: found there, behind
+// the roots before it, and a file's resource path includes the mount point.
+TEST_F(ResourcesTest, AMountedFolderIsFoundAtItsMountPoint) {
+  Write("gamescenes/games/bread/prefabs/activity.txt", "shared");
+  Write("gamescenes/games/bread/prefabs/ui.txt", "shared ui");
+  const auto own = harness.dataDir() / "bread";
+  std::filesystem::create_directories(own / "prefabs");
+  std::ofstream(own / "prefabs" / "activity.txt") << "own";
+  std::ofstream(own / "prefabs" / "normal.txt") << "own normal";
+  Resources::SetRoots({{own.string(), "gamescenes/games/bread"}, assets.string()});
+
+  EXPECT_EQ(Resources::Load<TextAsset>("gamescenes/games/bread/prefabs/activity")->text, "own");
+  EXPECT_EQ(Resources::Load<TextAsset>("gamescenes/games/bread/prefabs/normal")->text, "own normal");
+  EXPECT_EQ(Resources::Load<TextAsset>("gamescenes/games/bread/prefabs/ui")->text, "shared ui");
+  EXPECT_FALSE(Resources::Exists("prefabs/normal"));
+  EXPECT_EQ(Resources::ResourcePathOf((own / "prefabs" / "normal.txt").string()),
+            "gamescenes/games/bread/prefabs/normal.txt");
+  EXPECT_EQ(Resources::ResourcePathOf((assets / "gamescenes/games/bread/prefabs/ui.txt").string()),
+            "gamescenes/games/bread/prefabs/ui.txt");
+  EXPECT_EQ(Resources::ResourcePathOf((harness.dataDir() / "elsewhere.txt").string()), "");
+}
+
 TEST_F(ResourcesTest, TypedLoadUsesItsOwnExtensionsAndTheCache) {
   Write("notes/hello.txt", "hello");
   Write("notes/other.json", "{}");

@@ -127,9 +127,9 @@ TEST_F(ContentServerTest, ContentListNamesTheVideosItServes) {
     EXPECT_FALSE(item["data"]["checksum"].get<std::string>().empty());
     sizes[item["data"]["url"].get<std::string>()] = item["data"]["size"].get<std::uint64_t>();
   }
-  EXPECT_EQ(ids, (std::set<int>{101, 102, 103}));
+  EXPECT_EQ(ids, (std::set<int>{101, 102, 103, 104, 105, 106, 107, 108, 109, 110}));
   EXPECT_EQ(languages, (std::set<std::string>{"EN", "ES", "JA", "KO", "PT", "RU", "ZH"}));
-  ASSERT_EQ(sizes.size(), 3u);
+  ASSERT_EQ(sizes.size(), 10u);
   for (const auto& [url, size] : sizes) {
     SCOPED_TRACE(url);
     EXPECT_EQ(url.substr(url.size() - 4), ".mp4");

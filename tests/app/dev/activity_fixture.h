@@ -1,0 +1,137 @@
+// A headless engine with the app's real assets for an activity:
+// templates, animators, physics, a silent mixer, the UI, the platform fakes,
+// the scene flow's and every activity's components, and a scene with the
+// two cameras. Random draws come from a queue the test fills; an empty queue
+// draws the lowest value.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/app_setup.h"
+#include "app/dev/activity_preview.h"
+#include "app/dev/activity_registry.h"
+#include "app/dev/bubbletap/bubble_tap_framework.h"
+#include "app/dev/cardflip/card_flip_framework.h"
+#include "app/dev/effect_spawn_controller.h"
+#include "app/dev/qb_base_interactive.h"
+#include "app/dev/qb_scene_controller.h"
+#include "app/dev/tidelet_base_framework.h"
+#include "app/util/qb_list_data_manager.h"
+#include "app/util/qb_resource_loader.h"
+#include "app/util/qb_sound_manager.h"
+#include "app/util/sound_list.h"
+#include "engine/anim/animation_system.h"
+#include "engine/audio/scene/audio_source.h"
+#include "engine/core/application.h"
+#include "engine/core/game_object.h"
+#include "engine/core/screen.h"
+#include "engine/core/time.h"
+#include "engine/data/player_prefs.h"
+#include "engine/data/resources.h"
+#include "engine/data/template.h"
+#include "engine/physics/physics_2d.h"
+#include "engine/platform/platform.h"
+#include "engine/render/scene/camera.h"
+#include "engine/render/scene/render_system.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/ui_system.h"
+#include "tests/support/engine_harness.h"
+
+namespace Quorbel::Dev::testing {
+
+class ActivityTest : public engine::testing::EngineTest {
+ protected:
+  void SetUpEngine(const std::string& contentsName, int width = 1600, int height = 900) {
+    engine::Screen::SetSize(width, height);
+    engine::Application::SetPersistentDataPath(harness.dataDir().string());
+    engine::PlayerPrefs::Open((harness.dataDir() / "prefs.json").string());
+    engine::Resources::SetRoots(DefaultAssetRoots());
+    engine::InstallDataLoaders();
+    engine::RegisterRenderComponents();
+    engine::RegisterAudioComponents();
+    engine::RegisterAnimComponents();
+    engine::RegisterPhysicsComponents();
+    engine::ui::RegisterUIComponents();
+    Util::SoundList::RegisterLoader();
+    TideletBaseFramework::RegisterComponent();
+    QBBaseInteractive::RegisterComponent();
+    EffectSpawnController::RegisterComponent();
+    RegisterSceneFlowComponents();
+    ActivityPreview::RegisterComponent();
+    RegisterActivityComponents();
+    engine::Physics2D::Install(engine());
+    engine::Animation::Install(engine());
+    engine::AudioSystem::Install(engine(), true);
+    engine::ui::UI::Install(engine());
+    fakes = engine::Platform::InstallForTests(&engine());
+    Util::QBListDataManager::activityName = "games";
+    Util::QBListDataManager::contentsName = contentsName;
+
+    engine::GameObject* main = engine::GameObject::Create("Main Camera");
+    main->SetTag("MainCamera");
+    main->transform()->SetPosition({0, 0, -10});
+    main->AddComponent<engine::Camera>()->orthographicSize = 5;
+    engine::GameObject* ui = engine::GameObject::Create("UICamera");
+    ui->transform()->SetPosition({0, 0, -10});
+    ui->AddComponent<engine::Camera>()->depth = 1;
+    engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
+  }
+
+  void TearDown() override {
+    engine::PlayerPrefs::Close();
+    engine::Resources::Clear();
+    engine::Screen::Reset();
+  }
+
+  /// The draw function the activities' random sources are set to.
+  int Draw(int min, int max) {
+    ++drawCount;
+    if (draws.empty()) return min;
+    const int value = draws.front();
+    draws.pop_front();
+    return value;
+  }
+
+  /// Instantiates the content's two templates as the activity loader does.
+  engine::GameObject* OpenActivity(const std::string& contentsName) {
+    const std::string folder = Util::QBListDataManager::GetResourceContentsPath("prefabs");
+    engine::GameObject* activity = engine::Instantiate(Util::QBResourceLoader::Load<engine::Template>(folder + "activity"));
+    overlay = engine::Instantiate(Util::QBResourceLoader::Load<engine::Template>(folder + contentsName + "_ui"));
+    EXPECT_NE(activity, nullptr);
+    EXPECT_NE(overlay, nullptr);
+    return activity;
+  }
+
+  /// Names of the effects (not the music) the sound manager is playing now.
+  static std::vector<std::string> PlayingClips() {
+    std::vector<std::string> names;
+    if (engine::GameObject* sound = Util::QBSoundManager::soundObj())
+      for (auto* source : sound->GetComponents<engine::AudioSource>())
+        if (source->isPlaying() && !source->loop() && source->clip()) names.push_back(source->clip()->name());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  /// Runs frames until the condition holds (at most `seconds`); false if it never did.
+  template <class F>
+  bool RunUntil(F&& condition, double seconds) {
+    const double end = engine::Time::timeAsDouble() + seconds;
+    while (!condition()) {
+      if (engine::Time::timeAsDouble() > end) return false;
+      StepFrames(1);
+    }
+    return true;
+  }
+
+  std::deque<int> draws;
+  int drawCount = 0;
+  engine::GameObject* overlay = nullptr;
+  engine::FakePlatform fakes;
+};
+
+}  // namespace Quorbel::Dev::testing
