@@ -46,6 +46,15 @@ set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
 set(TIDELET_SOURCE_ASSETS "/assets/source")
 set(TIDELET_BUILD_ASSETS "/assets/build")
 
+# The pictures, sounds and voices are made by the desktop build (art/); the
+# activities name them here too, and this edition packs what that build made.
+function(tidelet_image)
+endfunction()
+function(tidelet_sound)
+endfunction()
+function(tidelet_voice_lines)
+endfunction()
+
 # The program's link: a .js loader and a .wasm; the page (web/page) is ours.
 set(TIDELET_WEB_LINK_OPTIONS
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=1048576

@@ -40,6 +40,19 @@ stage_folder() {  # source, target
 [ -d "$assets_built" ] || { echo "web: no generated assets in $assets_built (run scripts/build)" >&2; exit 1; }
 stage_folder "$web_root/assets" "$stage/assets/source"
 stage_folder "$assets_built" "$stage/assets/build"
+# Each activity's own folders (app/dev/<id>/assets, scenes), where the edition's
+# table of activities looks for them.
+activities="${TIDELET_BUILD_DIR:-$web_root/build}/activities.json"
+[ -f "$activities" ] || { echo "web: no $activities (run scripts/build)" >&2; exit 1; }
+/usr/bin/python3 -c '
+import json, sys
+for name, a in sorted(json.load(open(sys.argv[1])).items()):
+    for part in ("assets", "scenes"):
+        if a.get(part):
+            print("%s/%s\t%s" % (name, part, a[part]))
+' "$activities" | while IFS=$'\t' read -r rel folder; do
+  stage_folder "$folder" "$stage/assets/activities/$rel"
+done
 
 fonts="$stage/usr/share/fonts/opentype/noto"
 if [ ! -f "$fonts/.stamp" ] || [ -n "$(find "$web_root/assets" "$assets_built" "$web_root/app" "$web_root/engine" -newer "$fonts/.stamp" -name '*.json' -o -newer "$fonts/.stamp" -name '*.cpp' | head -1)" ]; then

@@ -25,6 +25,8 @@ import time
 import urllib.parse
 import zlib
 
+import devtools
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 E2E_SCRIPTS = os.path.join(HERE, "..", "e2e", "scripts")
 WIDTH, HEIGHT = 1560, 720
@@ -43,7 +45,14 @@ SESSIONS = [
      os.path.join(E2E_SCRIPTS, "bubble_play.script"), ["bubble tap: "], ["bubble_ending.png"]),
     ("reload", {"lang": "ko"}, os.path.join(HERE, "scripts", "reload.script"),
      ["scene loaded: MainScene"], ["web_reload_menu.png"]),
+    # The browser's own input: a real touch, then a real mouse click, on the bread button.
+    ("touch", {"lang": "ko"}, os.path.join(HERE, "scripts", "real_input.script"),
+     ["scene loaded: Activity"], ["web_real_input.png"]),
+    ("mouse", {"lang": "ko"}, os.path.join(HERE, "scripts", "real_input.script"),
+     ["scene loaded: Activity"], ["web_real_input.png"]),
 ]
+BREAD_BUTTON = (330, 470)  # the menu's bread button at 1560x720 (its middle)
+READY_LINE = "web: ready for input"
 RANK_KEY = "game_bubble_rank_popupbubble"
 
 # The web requests' own check (tests/web/fetch_probe.cpp), on a page of its own.
@@ -151,10 +160,10 @@ def end_browsers(*_):
     BROWSERS.clear()
 
 
-def open_page(url, profile, window, log_path, done_file, timeout):
+def open_page(url, profile, window, log_path, done_file, timeout, on_tick=None):
     """Opens the URL in headless Chromium until done_file appears; the seconds it took."""
     argv = ["chromium", "--headless", "--disable-gpu-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-            "--ignore-gpu-blocklist", "--test-type", "--no-first-run", "--no-default-browser-check", "--mute-audio",
+            "--ignore-gpu-blocklist", "--test-type", "--no-first-run", "--screen-info={%dx%d}" % (WIDTH, HEIGHT), "--no-default-browser-check", "--mute-audio",
             "--user-data-dir=" + profile, "--window-size=%d,%d" % window, "--remote-debugging-port=0", url]
     if os.geteuid() == 0:
         argv.insert(1, "--no-sandbox")  # Chromium refuses to run as root with its sandbox
@@ -164,6 +173,8 @@ def open_page(url, profile, window, log_path, done_file, timeout):
     BROWSERS.append(browser)
     try:
         while not os.path.exists(done_file) and time.time() - started < timeout and browser.poll() is None:
+            if on_tick:
+                on_tick()
             time.sleep(0.25)
         time.sleep(0.5)  # the last uploads
     finally:
@@ -198,11 +209,37 @@ def run_session(page, content, profile, window, out, reports, name, params, scri
                  script="/__sessions/%s.script" % name)
     url = "%s%s?%s" % (page, "index.html", urllib.parse.urlencode(query))
     end = os.path.join(reports, "end.json")
-    seconds = open_page(url, profile, window, os.path.join(out, name + "-chromium.log"), end, SESSION_TIMEOUT)
+    notes = {}
+
+    def give_input():
+        # Once the app says it waits, the browser itself touches or clicks.
+        if name not in ("touch", "mouse") or "done" in notes:
+            return
+        log_path = os.path.join(reports, "log.txt")
+        if not os.path.exists(log_path) or READY_LINE not in open(log_path, errors="replace").read():
+            return
+        notes["done"] = True
+        page_socket = devtools.Page(devtools.active_port(profile), "index.html")
+        try:
+            audio = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
+            notes["audio before"] = page_socket.evaluate(audio)
+            (page_socket.tap if name == "touch" else page_socket.click)(*BREAD_BUTTON)
+            time.sleep(0.5)
+            notes["audio after"] = page_socket.evaluate(audio)
+        finally:
+            page_socket.close()
+
+    seconds = open_page(url, profile, window, os.path.join(out, name + "-chromium.log"), end, SESSION_TIMEOUT,
+                        give_input)
+    if notes:
+        print("web %s: sound before the first %s %s, after it %s" % (
+            name, name, notes.get("audio before"), notes.get("audio after")))
+    if name in ("touch", "mouse") and notes.get("audio after") != "running":
+        notes["problem"] = "sound is %s after the first %s" % (notes.get("audio after"), name)
     if not os.path.exists(end):
-        return None, seconds
+        return None, seconds, notes
     with open(end) as f:
-        return json.load(f), seconds
+        return json.load(f), seconds, notes
 
 
 def main():
@@ -274,13 +311,13 @@ def main():
             # Each session's reports land in the page server's one folder; move them after.
             shutil.rmtree(reports, ignore_errors=True)
             os.makedirs(reports)
-            ended, seconds = run_session(page, content, profile, window, out, reports, name, params, script)
+            ended, seconds, notes = run_session(page, content, profile, window, out, reports, name, params, script)
             kept = os.path.join(out, name)
             shutil.rmtree(kept, ignore_errors=True)
             shutil.copytree(reports, kept)
             log_path = os.path.join(kept, "log.txt")
             log = open(log_path, encoding="utf-8", errors="replace").read() if os.path.exists(log_path) else ""
-            problems = []
+            problems = [notes["problem"]] if "problem" in notes else []
             if ended is None:
                 problems.append("the app did not end within %d s" % SESSION_TIMEOUT)
             elif ended.get("code") != 0:

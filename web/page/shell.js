@@ -167,5 +167,21 @@
       }).catch(function () {});
     }
   }, { passive: true });
+  // Browsers let sound start only from a user's gesture. SDL asks on
+  // touchstart and mousedown, but Chrome counts a touch as a gesture only when
+  // it ends: the sound resumes here, on the first release that counts.
+  function resumeSound() {
+    var ctx = window.Module && Module.SDL2 && Module.SDL2.audioContext;
+    if (!ctx) return;
+    if (ctx.state === 'suspended') ctx.resume();
+    if (ctx.state === 'running') {
+      ['touchend', 'mouseup', 'keyup', 'pointerup'].forEach(function (type) {
+        window.removeEventListener(type, resumeSound, true);
+      });
+    }
+  }
+  ['touchend', 'mouseup', 'keyup', 'pointerup'].forEach(function (type) {
+    window.addEventListener(type, resumeSound, true);
+  });
   window.addEventListener('error', function (e) { onLine('page: error: ' + e.message); });
 })();
