@@ -28,7 +28,7 @@ import zlib
 import devtools
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-E2E_SCRIPTS = os.path.join(HERE, "..", "e2e", "scripts")
+ACTIVITIES = os.path.join(HERE, "..", "..", "app", "dev")
 WIDTH, HEIGHT = 1560, 720
 SESSION_TIMEOUT = 300
 
@@ -36,13 +36,13 @@ SESSION_TIMEOUT = 300
 SESSIONS = [
     ("menu", {"lang": "ko", "env": "TIDELET_RANDOM_SEED=7"}, os.path.join(HERE, "scripts", "menu.script"),
      ["scene loaded: MainScene", "scene loaded: Activity"], ["web_menu.png", "web_menu_bread.png"]),
-    ("bread_happy", {"lang": "ko", "scene": "BreadPreviewHappy"}, os.path.join(E2E_SCRIPTS, "bread_happy.script"),
+    ("bread_happy", {"lang": "ko", "scene": "BreadPreviewHappy"}, os.path.join(ACTIVITIES, "bread", "tests", "bread_happy.script"),
      ["bread catch: happy ending"], ["bread_happy.png"]),
     ("card_play", {"lang": "ko", "scene": "CardPreview", "env": "TIDELET_RANDOM_SEED=7"},
-     os.path.join(E2E_SCRIPTS, "card_play.script"),
+     os.path.join(ACTIVITIES, "cardflip", "tests", "card_play.script"),
      ["card flip: dealt 1 1 9 9 7 7", "card flip: pairs found 3"], ["card_pair.png", "card_all_pairs.png"]),
     ("bubble_play", {"lang": "ko", "scene": "BubblePreview", "env": "TIDELET_RANDOM_SEED=7"},
-     os.path.join(E2E_SCRIPTS, "bubble_play.script"), ["bubble tap: "], ["bubble_ending.png"]),
+     os.path.join(ACTIVITIES, "bubbletap", "tests", "bubble_play.script"), ["bubble tap: "], ["bubble_ending.png"]),
     ("reload", {"lang": "ko"}, os.path.join(HERE, "scripts", "reload.script"),
      ["scene loaded: MainScene"], ["web_reload_menu.png"]),
     # The browser's own input: a real touch, then a real mouse click, on the bread button.
