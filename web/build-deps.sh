@@ -66,23 +66,46 @@ build_zlib() {
 }
 
 fetch_sources
-build_zlib
 Z=(-DZLIB_INCLUDE_DIR="$web_prefix/include" -DZLIB_LIBRARY="$web_prefix/lib/libz.a")
-cmake_lib libpng "${Z[@]}" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_BUILD_ZLIB=OFF
-cmake_lib freetype "${Z[@]}" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_BZIP2=ON \
-  -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON
-cmake_lib libogg -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
-cmake_lib libvorbis -DOGG_ROOT="$web_prefix" -DBUILD_TESTING=OFF
-cmake_lib sdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF
 S=(-DSDL2_DIR="$web_prefix/lib/cmake/SDL2")
-cmake_lib sdl2_ttf "${S[@]}" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF \
-  -DFREETYPE_INCLUDE_DIRS="$web_prefix/include/freetype2" -DFREETYPE_LIBRARY="$web_prefix/lib/libfreetype.a"
-cmake_lib sdl2_image "${S[@]}" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_SAMPLES=OFF \
-  -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_DEPS_SHARED=OFF
-cmake_lib sdl2_mixer "${S[@]}" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
-  -DSDL2MIXER_VORBIS=VORBISFILE -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
-  -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_WAVPACK=OFF -DOgg_ROOT="$web_prefix" -DVorbis_ROOT="$web_prefix"
-cmake_lib box2d -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
+
+# CMake's checks run one at a time and take most of the time (SDL2's alone
+# minutes): libraries that do not need each other are made side by side.
+group_codecs() {
+  build_zlib
+  cmake_lib libpng "${Z[@]}" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_BUILD_ZLIB=OFF
+  cmake_lib freetype "${Z[@]}" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_BZIP2=ON \
+    -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON
+  cmake_lib libogg -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
+  cmake_lib libvorbis -DOGG_ROOT="$web_prefix" -DBUILD_TESTING=OFF
+}
+group_sdl() {
+  cmake_lib sdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF
+  cmake_lib box2d -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
+}
+sdl_ttf() {
+  cmake_lib sdl2_ttf "${S[@]}" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF \
+    -DFREETYPE_INCLUDE_DIRS="$web_prefix/include/freetype2" -DFREETYPE_LIBRARY="$web_prefix/lib/libfreetype.a"
+}
+sdl_image() {
+  cmake_lib sdl2_image "${S[@]}" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_SAMPLES=OFF \
+    -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_DEPS_SHARED=OFF
+}
+sdl_mixer() {
+  cmake_lib sdl2_mixer "${S[@]}" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
+    -DSDL2MIXER_VORBIS=VORBISFILE -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
+    -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_WAVPACK=OFF -DOgg_ROOT="$web_prefix" -DVorbis_ROOT="$web_prefix"
+}
+
+side_by_side() {  # runs the functions named at once; fails if any failed
+  local pids=() failed=0
+  for f in "$@"; do "$f" & pids+=($!); done
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  [ "$failed" = 0 ] || { echo "web: a library did not build (logs in $work)" >&2; exit 1; }
+}
+
+side_by_side group_codecs group_sdl
+side_by_side sdl_ttf sdl_image sdl_mixer
 # nlohmann-json is headers only: a copy of Debian's, outside the host's /usr/include.
 if [ ! -f "$web_prefix/json/include/nlohmann/json.hpp" ]; then
   mkdir -p "$web_prefix/json/include"
