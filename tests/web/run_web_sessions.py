@@ -182,6 +182,42 @@ def open_page(url, profile, window, log_path, done_file, timeout, on_tick=None):
     return time.time() - started
 
 
+def check_portrait(page, profile, window, out):
+    """An upright phone sees the page ask to turn it: '' or what is wrong."""
+    shot = os.path.join(out, "portrait.png")
+    done = os.path.join(out, "portrait.done")
+    for path in (shot, done):
+        if os.path.exists(path):
+            os.remove(path)
+    started = time.time()
+
+    def capture():
+        if os.path.exists(done) or time.time() - started < 4:
+            return
+        page_socket = devtools.Page(devtools.active_port(profile), "index.html")
+        try:
+            page_socket.screenshot(shot)
+            text = page_socket.evaluate("getComputedStyle(document.getElementById('turn')).display + ' ' + "
+                                        "document.getElementById('turn-text').textContent")
+        finally:
+            page_socket.close()
+        with open(done, "w") as f:
+            f.write(text or "")
+
+    open_page(page + "index.html?lang=ko", profile, window, os.path.join(out, "portrait-chromium.log"), done, 60, capture)
+    if not os.path.exists(done):
+        return "no screenshot of the upright page"
+    text = open(done).read()
+    if not text.startswith("flex ") or "돌려" not in text:
+        return "the turn request is not shown (%r)" % text
+    width, height, rows, bpp = png_pixels(shot)
+    cover = sum(1 for row in rows[::8] for x in range(0, len(row), bpp * 8) if row[x:x + 3] == bytes((27, 42, 73)))
+    total = sum(1 for row in rows[::8] for x in range(0, len(row), bpp * 8))
+    if cover < 0.7 * total:
+        return "the turn request covers only %d%% of the upright page" % (100 * cover // total)
+    return ""
+
+
 def window_for_viewport(page, profile, out, reports):
     """The window size whose page area is WIDTH x HEIGHT (headless Chromium keeps room for its bars)."""
     window = (WIDTH, HEIGHT)
@@ -266,6 +302,8 @@ def main():
         ["/usr/bin/python3", os.path.join(HERE, "..", "..", "web", "serve.py"), root, "--report-dir", reports],
         "serving")
     failures = []
+    # TIDELET_WEB_ONLY=name,... runs only those (portrait, fetch_probe, the session names); for work on one.
+    only = [n for n in os.environ.get("TIDELET_WEB_ONLY", "").split(",") if n]
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     try:
         with open(os.path.join(root, "viewport.html"), "w") as f:
@@ -276,8 +314,12 @@ def main():
         os.makedirs(reports, exist_ok=True)
         window = window_for_viewport(page, profile, out, reports)
         print("web: headless window %dx%d for a %dx%d page" % (window + (WIDTH, HEIGHT)))
-        # TIDELET_WEB_ONLY=name,... runs only those (fetch_probe and the session names); for work on one.
-        only = [n for n in os.environ.get("TIDELET_WEB_ONLY", "").split(",") if n]
+        if not only or "portrait" in only:
+            # A phone held upright (390x844 CSS pixels): the page asks to turn it.
+            why = check_portrait(page, profile, (390 + window[0] - WIDTH, 844 + window[1] - HEIGHT), out)
+            print("web portrait: %s" % ("ok" if not why else "FAILED: " + why))
+            if why:
+                failures.append("portrait: " + why)
         probe = os.path.join(dist, "..", "cmake", "tests", "web", "web-fetch-probe.js")
         if only and "fetch_probe" not in only:
             pass
