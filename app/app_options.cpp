@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/util/server_settings.h"
+#include "engine/net/transport_policy.h"
 
 namespace Quorbel {
 
@@ -71,6 +72,11 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
       if (!value(out.screenshot)) return false;
     } else if (a == "--data-dir") {
       if (!value(out.dataDir)) return false;
+      if (out.dataDir.empty()) {
+        // An empty name would quietly mean the default folder and its data.
+        error = "--data-dir needs a folder; an empty name is not the default folder";
+        return false;
+      }
     } else if (a == "--log-level") {
       if (!value(v)) return false;
       if (!engine::Log::ParseLevel(v, out.logLevel)) {
@@ -99,7 +105,8 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
     } else if (a == "--server") {
       if (!value(v)) return false;
       if (std::string why = Util::ServerSettings::CheckBase(v); !why.empty()) {
-        error = "--server " + v + ": " + why;
+        // Shown without its user info: a password typed there must not reach the terminal or the log.
+        error = "--server " + engine::RedactUrl(v) + ": " + why;
         return false;
       }
       out.server = v;

@@ -1,6 +1,7 @@
 #include "app/dev/qb_scene_controller.h"
 
 #include "app/dev/custom_text_underline.h"
+#include "app/dev/edge_safe_fit.h"
 #include "app/dev/qb_activity_loader.h"
 #include "app/dev/qb_base_framework.h"
 #include "app/dev/screen_size.h"
@@ -248,6 +249,7 @@ void RegisterSceneFlowComponents() {
   ComponentRegistry::Add<UICustomButton>("UICustomButton");
   ComponentRegistry::Add<UICameraColorDetector>("UICameraColorDetector");
   ComponentRegistry::Add<CustomTextUnderline>("CustomTextUnderline");
+  ComponentRegistry::Add<EdgeSafeFit>("EdgeSafeFit");
   ComponentRegistry::Add<ScreenSize>("ScreenSize");
   ComponentRegistry::Add<QBSceneLinkButton>("QBSceneLinkButton");
 }

@@ -27,10 +27,7 @@ QBActivityLoader* FindLoader() {
 
 }  // namespace
 
-void UICommon::PlayButtonSound() {
-  if (Util::QBSoundManager* sound = Util::QBSoundManager::Instance())
-    sound->PlaySound(Util::QBListDataManager::GetResourceCommonBasePath("sounds") + "button", 1.0f);
-}
+void UICommon::PlayButtonSound() { Util::QBSoundManager::PlayButtonClick(); }
 
 void UICommon::Awake() {
   if (engine::ui::Button* home = ButtonNamed("btn_home")) {

@@ -142,6 +142,7 @@ void PolicyPopup::OnConfirm() {
 }
 
 void PolicyPopup::OpenDocument(PolicyDocument document) {
+  PlayTick();
   if (Opener()) {
     Opener()(document);
     return;

@@ -8,9 +8,10 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <sstream>
+#include <unordered_set>
 
+#include "app/util/event_log_store.h"
 #include "app/util/qb_setting_app_infomation.h"
 #include "app/util/time_checker.h"
 #include "engine/core/application.h"
@@ -27,6 +28,7 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kLocalFolder = "my_app_data";
+constexpr const char* kStoreFolder = "event_log_queue";
 constexpr const char* kInstallIdKey = "tidelet_install_id";
 constexpr int kIndent = 2;
 constexpr size_t kNamesInLog = 20;
@@ -36,6 +38,12 @@ struct SenderState {
   QBLogSender::UserData user;
   double timeoutSeconds = QBLogSender::kDefaultTimeoutSeconds;
   std::function<QBLogSender::PlatformFacts()> platformFacts;
+  std::unique_ptr<EventLogStore> store;
+  std::vector<QBEventLog> unstored;  // made while the disk refused them, oldest first
+  bool storeFailedLogged = false;
+  bool pumping = false;  // a sending pass runs
+  std::size_t postEvents = QBLogSender::kPostEvents;
+  std::size_t postBytes = QBLogSender::kPostBytes;
 };
 
 SenderState& S() {
@@ -70,9 +78,7 @@ std::string FirstLineOf(const char* file) {
 std::string InstallId() {
   std::string id = engine::PlayerPrefs::GetString(kInstallIdKey);
   if (!id.empty()) return id;
-  std::random_device random;
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (int i = 0; i < 32; ++i) id.push_back(kHex[random() % 16]);
+  id = QBEventLog::NewUid();
   engine::PlayerPrefs::SetString(kInstallIdKey, id);
   engine::PlayerPrefs::Save();
   return id;
@@ -126,169 +132,68 @@ Json ValueJson(const EventValue& value) {
   return std::get<long long>(value);
 }
 
-Json DataJson(const std::optional<EventData>& data) {
-  if (!data) return nullptr;
-  Json object = Json::object();
-  for (const auto& [key, value] : *data) object[key] = ValueJson(value);
-  return object;
+EventLogStore& Store() {
+  SenderState& s = S();
+  const std::string folder = QBLogSender::StoreFolderPath();
+  if (!s.store || s.store->folder() != folder) {
+    s.store = std::make_unique<EventLogStore>(folder);
+    // A failed-event file of the single-file form is taken over once.
+    s.store->TakeOver(QBLogSender::FailedEventFilePath());
+  }
+  return *s.store;
 }
 
-Json StoredEventsJson(const std::vector<QBEventLog>& events) {
-  Json list = Json::array();
-  for (const QBEventLog& e : events) {
-    Json entry = Json::object();
-    entry["name"] = e.name;
-    entry["time"] = e.time;
-    entry["data"] = DataJson(e.data);
-    list.push_back(std::move(entry));
-  }
-  Json doc = Json::object();
-  doc["failed_event"] = std::move(list);
-  return doc;
-}
-
-// The events of a failed-event file; nullopt (with the reason) when the file
-// is not one. The sender writes every entry itself, so one entry of the wrong
-// shape means the file was damaged and none of it is trusted.
-std::optional<std::vector<QBEventLog>> ParseStoredEvents(const std::string& text, std::string& why) {
-  Json doc = Json::parse(text, nullptr, false);
-  if (doc.is_discarded()) {
-    why = "not JSON";
-    return std::nullopt;
-  }
-  if (!doc.is_object() || !doc.contains("failed_event") || !doc["failed_event"].is_array()) {
-    why = "no \"failed_event\" list";
-    return std::nullopt;
-  }
-  std::vector<QBEventLog> events;
-  for (const Json& entry : doc["failed_event"]) {
-    if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string() || !entry.contains("time") ||
-        !entry["time"].is_string()) {
-      why = "an event without a name or a time";
-      return std::nullopt;
-    }
-    std::optional<EventData> data;
-    if (auto found = entry.find("data"); found != entry.end() && !found->is_null()) {
-      if (!found->is_object()) {
-        why = "an event whose data is not an object";
-        return std::nullopt;
-      }
-      data.emplace();
-      for (const auto& [key, value] : found->items()) {
-        if (value.is_string()) {
-          data->emplace_back(key, value.get<std::string>());
-        } else if (value.is_number_integer()) {
-          data->emplace_back(key, value.get<long long>());
-        } else {
-          why = "an event field that is neither a text nor a whole number";
-          return std::nullopt;
-        }
-      }
-    }
-    events.emplace_back(entry["name"].get<std::string>(), entry["time"].get<std::string>(), std::move(data));
-  }
-  return events;
-}
-
-std::string StampNow() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
-}
-
-// An unreadable file must not hold back every later send: it is kept beside
-// for a person to look at, and sending goes on without it.
-void SetAside(const fs::path& file, const std::string& why) {
-  std::error_code ec;
-  fs::path target = file.string() + ".corrupt-" + StampNow();
-  for (int n = 1; fs::exists(target, ec); ++n) target = file.string() + ".corrupt-" + StampNow() + "-" + std::to_string(n);
-  fs::rename(file, target, ec);
-  if (ec) {
-    engine::Log::Error(engine::Format("QBLogSender: {0} is unreadable ({1}) and could not be moved aside: {2}",
-                                      {file.string(), why, ec.message()}));
-  } else {
-    engine::Log::Error(engine::Format("QBLogSender: {0} was unreadable ({1}); kept as {2}, sending goes on without it",
-                                      {file.string(), why, target.filename().string()}));
+// Events that could not be stored (a full disk) wait in memory and are
+// written as soon as the disk takes them again.
+void KeepUnstored() {
+  SenderState& s = S();
+  if (s.unstored.empty()) return;
+  if (Store().Add(s.unstored)) {
+    engine::Log::Info(engine::Format("QBLogSender: {0} events kept in memory are stored now", {std::to_string(s.unstored.size())}));
+    s.unstored.clear();
+    s.storeFailedLogged = false;
   }
 }
 
-std::optional<std::string> ReadWhole(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The stored events, or none when there is no file, an empty one or an
-// unreadable one (set aside). The file stays where it is.
-std::vector<QBEventLog> LoadStored(const fs::path& file, bool& found) {
-  found = false;
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec) || fs::file_size(file, ec) == 0 || ec) return {};
-  std::optional<std::string> text = ReadWhole(file);
-  if (!text) {
-    engine::Log::Error("QBLogSender: cannot read " + file.string());
-    return {};
-  }
-  std::string why;
-  std::optional<std::vector<QBEventLog>> events = ParseStoredEvents(*text, why);
-  if (!events) {
-    SetAside(file, why);
-    return {};
-  }
-  found = true;
-  return std::move(*events);
-}
-
-// Takes the stored events over: after the new ones, in file order; the file goes.
-void TakeStored(std::vector<QBEventLog>& list) {
-  const fs::path file = QBLogSender::FailedEventFilePath();
-  bool found = false;
-  std::vector<QBEventLog> stored = LoadStored(file, found);
-  if (!found) return;
-  std::error_code ec;
-  fs::remove(file, ec);
-  if (ec) {
-    // Left there it would be sent again with the next post as well.
-    engine::Log::Error("QBLogSender: cannot remove " + file.string() + ": " + ec.message() + "; its events wait for the next post");
-    return;
-  }
-  for (QBEventLog& e : stored) list.push_back(std::move(e));
-}
-
-// Writes the list to the failed-event file. Events that another failed post
-// stored meanwhile are kept after the list rather than overwritten.
-void Store(const std::vector<QBEventLog>& list) {
-  const fs::path file = QBLogSender::FailedEventFilePath();
-  std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
-  bool found = false;
-  std::vector<QBEventLog> all = list;
-  std::vector<QBEventLog> earlier = LoadStored(file, found);
-  for (QBEventLog& e : earlier) all.push_back(std::move(e));
-
-  // A temporary file and a rename: a process killed while writing leaves the old file.
-  const fs::path part = file.string() + ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out << Dump(StoredEventsJson(all));
-    out.close();
-    if (!out) {
-      engine::Log::Error(engine::Format("QBLogSender: cannot write {0}; {1} events are lost",
-                                        {part.string(), std::to_string(all.size())}));
-      fs::remove(part, ec);
-      return;
+void Keep(std::vector<QBEventLog> events) {
+  SenderState& s = S();
+  KeepUnstored();
+  if (s.unstored.empty()) {
+    engine::FileResult added = Store().Add(events);
+    if (added) return;
+    if (!s.storeFailedLogged) {
+      engine::Log::Error("QBLogSender: cannot store events (" + added.error + "); they wait in memory until the disk takes them");
+      s.storeFailedLogged = true;
     }
   }
-  fs::rename(part, file, ec);
-  if (ec) {
-    engine::Log::Error(engine::Format("QBLogSender: cannot store {0}: {1}; {2} events are lost",
-                                      {file.string(), ec.message(), std::to_string(all.size())}));
-    fs::remove(part, ec);
+  for (QBEventLog& e : events) s.unstored.push_back(std::move(e));
+}
+
+// The next post: the oldest stored events, then those waiting in memory.
+std::vector<QBEventLog> NextPost() {
+  SenderState& s = S();
+  std::vector<QBEventLog> post = Store().Oldest(s.postEvents, s.postBytes);
+  std::size_t bytes = 0;
+  for (const QBEventLog& e : post) bytes += EventLogStore::PostBytes(e);
+  for (const QBEventLog& e : s.unstored) {
+    const std::size_t size = EventLogStore::PostBytes(e);
+    if (post.size() >= s.postEvents || (!post.empty() && bytes + size > s.postBytes)) break;
+    bytes += size;
+    post.push_back(e);
+  }
+  return post;
+}
+
+void Forget(const std::vector<QBEventLog>& post) {
+  SenderState& s = S();
+  std::vector<std::string> uids;
+  uids.reserve(post.size());
+  for (const QBEventLog& e : post) uids.push_back(e.uid);
+  std::unordered_set<std::string> gone(uids.begin(), uids.end());
+  std::erase_if(s.unstored, [&](const QBEventLog& e) { return gone.count(e.uid) > 0; });
+  if (engine::FileResult forgotten = Store().Forget(uids); !forgotten) {
+    // They are sent again later; the identifier lets the collector drop them.
+    engine::Log::Error("QBLogSender: delivered events stay stored (" + forgotten.error + ")");
   }
 }
 
@@ -315,50 +220,96 @@ const char* ResultWord(engine::WebRequest::Result result) {
   return "?";
 }
 
-// One post in flight and the events it carries. Settled once the answer is
-// in; a post whose routine ends before that (stopped, its object destroyed,
-// the engine shutting down) is aborted and its events are stored, so that no
-// event that was taken out of the file is dropped on the way.
-class PendingPost {
+// The post in flight. A routine that ends before the answer (stopped, its
+// object destroyed, the engine shutting down) aborts it; its events were
+// never taken out of the store, so nothing is lost on the way.
+class PostInFlight {
  public:
-  PendingPost(std::shared_ptr<engine::WebRequest> request, const std::vector<QBEventLog>& events)
-      : request_(std::move(request)), events_(events) {}
-  PendingPost(const PendingPost&) = delete;
-  PendingPost& operator=(const PendingPost&) = delete;
-  ~PendingPost() {
-    if (settled_) return;
-    if (!request_->isDone()) request_->Abort();
-    Settle();
-  }
-
-  void Settle() {
-    settled_ = true;
-    const auto& r = *request_;
-    // The answer's body is never read: a collector that answered 200 has the
-    // events even when the rest of its answer did not arrive, and sending
-    // them again would count them twice.
-    const bool delivered = r.responseCode() == 200 && (r.result() == engine::WebRequest::Result::Success ||
-                                                       r.result() == engine::WebRequest::Result::ConnectionError);
-    if (engine::Log::Enabled(engine::LogLevel::Debug)) {
-      const std::string outcome =
-          r.result() == engine::WebRequest::Result::Success
-              ? std::to_string(r.responseCode())
-              : engine::Format("{0} {1} ({2})", {ResultWord(r.result()), std::to_string(r.responseCode()), r.error()});
-      engine::Log::Debug(engine::Format("QBLogSender: POST {0} {1} -> {2}",
-                                        {engine::RedactUrl(r.url()), EventNames(events_), outcome}));
-    }
-    if (delivered) return;
-    engine::Log::Info(engine::Format("QBLogSender: the post failed ({0}); {1} events kept for the next one",
-                                     {r.error().empty() ? "status " + std::to_string(r.responseCode()) : r.error(),
-                                      std::to_string(events_.size())}));
-    Store(events_);
+  explicit PostInFlight(std::shared_ptr<engine::WebRequest> request) : request_(std::move(request)) {}
+  PostInFlight(const PostInFlight&) = delete;
+  PostInFlight& operator=(const PostInFlight&) = delete;
+  ~PostInFlight() {
+    if (request_ && !request_->isDone()) request_->Abort();
   }
 
  private:
   std::shared_ptr<engine::WebRequest> request_;
-  const std::vector<QBEventLog>& events_;
-  bool settled_ = false;
 };
+
+// Marks the one sending pass; cleared however the pass ends.
+struct PumpMark {
+  PumpMark() { S().pumping = true; }
+  ~PumpMark() { S().pumping = false; }
+  PumpMark(const PumpMark&) = delete;
+  PumpMark& operator=(const PumpMark&) = delete;
+};
+
+bool Delivered(const engine::WebRequest& r) {
+  // The answer's body is never read: a collector that answered 200 has the
+  // events even when the rest of its answer did not arrive.
+  return r.responseCode() == 200 &&
+         (r.result() == engine::WebRequest::Result::Success || r.result() == engine::WebRequest::Result::ConnectionError);
+}
+
+void LogOutcome(const engine::WebRequest& r, const std::vector<QBEventLog>& post) {
+  if (!engine::Log::Enabled(engine::LogLevel::Debug)) return;
+  const std::string outcome =
+      r.result() == engine::WebRequest::Result::Success
+          ? std::to_string(r.responseCode())
+          : engine::Format("{0} {1} ({2})", {ResultWord(r.result()), std::to_string(r.responseCode()), r.error()});
+  engine::Log::Debug(engine::Format("QBLogSender: POST {0} {1} -> {2}", {engine::RedactUrl(r.url()), EventNames(post), outcome}));
+}
+
+// Sends the stored events oldest first, one bounded post at a time, until
+// none is left or a post fails (the rest waits for the next send).
+engine::Routine Pump() {
+  PumpMark mark;
+  for (;;) {
+    KeepUnstored();
+    std::vector<QBEventLog> post = NextPost();
+    if (post.empty()) co_return;
+    auto request = engine::WebRequest::Post(QBSettingAppInfomation::GetEventLogUrl(), QBLogSender::BuildPostBody(S().user, post),
+                                            QBLogSender::kContentType);
+    if (S().timeoutSeconds > 0) request->SetTimeout(S().timeoutSeconds);
+    PostInFlight inFlight(request);
+    request->Send();
+    auto answered = [request] { return request->isDone(); };
+    co_await engine::Until(answered);
+    LogOutcome(*request, post);
+    SenderState& s = S();
+    if (Delivered(*request)) {
+      Forget(post);
+      continue;
+    }
+    if (request->responseCode() == 413) {
+      if (post.size() == 1) {
+        // Even alone it is too large for the collector: left in the queue, it
+        // would hold back every later event for ever; it is kept apart instead.
+        std::string keptAs;
+        engine::FileResult refused = Store().Refuse(post.front(), &keptAs);
+        std::erase_if(s.unstored, [&](const QBEventLog& e) { return e.uid == post.front().uid; });
+        engine::Log::Error(engine::Format("QBLogSender: the collector refuses the event {0} ({1} bytes) as too large; {2}",
+                                          {post.front().name, std::to_string(EventLogStore::PostBytes(post.front())),
+                                           refused ? "kept apart as " + keptAs : "it stays in the queue: " + refused.error}));
+        if (!refused) co_return;
+      } else {
+        // Smaller posts for the rest of the run: growing back would meet the
+        // same limit again every other post.
+        std::size_t bytes = 0;
+        for (const QBEventLog& e : post) bytes += EventLogStore::PostBytes(e);
+        s.postEvents = std::max<std::size_t>(1, post.size() / 2);
+        s.postBytes = std::max<std::size_t>(1, std::min(s.postBytes, bytes) / 2);
+        engine::Log::Info(engine::Format("QBLogSender: the collector found a post of {0} events too large; the next carries at most {1}",
+                                         {std::to_string(post.size()), std::to_string(s.postEvents)}));
+      }
+      continue;
+    }
+    engine::Log::Info(engine::Format("QBLogSender: the post failed ({0}); {1} events kept for the next one",
+                                     {request->error().empty() ? "status " + std::to_string(request->responseCode()) : request->error(),
+                                      std::to_string(post.size())}));
+    co_return;
+  }
+}
 
 }  // namespace
 
@@ -379,15 +330,17 @@ engine::Routine QBLogSender::SendEventLog(QBEventLog eventLog) {
 engine::Routine QBLogSender::SendEventLog(std::vector<QBEventLog> eventLogList) {
   if (!S().userDataSet) SetUserData();
   if (QBSettingAppInfomation::Instance().MuteEventLog) co_return;
-  TakeStored(eventLogList);
-  auto request = engine::WebRequest::Post(QBSettingAppInfomation::GetEventLogUrl(),
-                                          BuildPostBody(S().user, eventLogList), kContentType);
-  if (S().timeoutSeconds > 0) request->SetTimeout(S().timeoutSeconds);
-  PendingPost pending(request, eventLogList);
-  request->Send();
-  auto answered = [request] { return request->isDone(); };
-  co_await engine::Until(answered);
-  pending.Settle();
+  // Stored before it is posted, and forgotten only once the collector
+  // answered 200: a kill, a full disk or a collector that never answers
+  // loses nothing.
+  Keep(std::move(eventLogList));
+  if (S().pumping) {
+    // One post at a time: the running pass sends these too.
+    auto passEnded = [] { return !S().pumping; };
+    co_await engine::Until(passEnded);
+    co_return;
+  }
+  co_await Pump();
 }
 
 void QBLogSender::SetUserData() {
@@ -440,14 +393,16 @@ std::string QBLogSender::BuildPostBody(const UserData& user, const std::vector<Q
     entry["time"] = e.time;
     if (e.data) {
       for (const auto& [key, value] : *e.data) {
-        // Would overwrite the event's own name or time.
-        if (key == "event" || key == "time") {
+        // Would overwrite the event's own name, time or identifier.
+        if (key == "event" || key == "time" || key == kUidMember) {
           engine::Log::Warning("QBLogSender: the field \"" + key + "\" of the event " + e.name + " is left out");
           continue;
         }
         entry[key] = ValueJson(value);
       }
     }
+    // Last, so that a collector reading the members it knows sees the post as before.
+    entry[kUidMember] = e.uid;
     log.push_back(std::move(entry));
   }
   doc["log"] = std::move(log);
@@ -458,15 +413,22 @@ std::string QBLogSender::FailedEventFilePath() {
   return (fs::path(engine::Application::persistentDataPath()) / kLocalFolder / failedEventLogListFile).string();
 }
 
-std::vector<QBEventLog> QBLogSender::ReadFailedEvents() {
-  const fs::path file = FailedEventFilePath();
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return {};
-  std::optional<std::string> text = ReadWhole(file);
-  std::string why;
-  std::optional<std::vector<QBEventLog>> events = text ? ParseStoredEvents(*text, why) : std::nullopt;
-  return events ? std::move(*events) : std::vector<QBEventLog>{};
+std::string QBLogSender::StoreFolderPath() {
+  return (fs::path(engine::Application::persistentDataPath()) / kLocalFolder / kStoreFolder).string();
 }
+
+std::vector<QBEventLog> QBLogSender::ReadFailedEvents() {
+  std::vector<QBEventLog> events = Store().All();
+  for (const QBEventLog& e : S().unstored) events.push_back(e);
+  return events;
+}
+
+void QBLogSender::SetPostLimits(std::size_t maxEvents, std::size_t maxBytes) {
+  S().postEvents = std::max<std::size_t>(1, maxEvents);
+  S().postBytes = std::max<std::size_t>(1, maxBytes);
+}
+
+std::size_t QBLogSender::postEventLimit() { return S().postEvents; }
 
 void QBLogSender::SetRequestTimeout(double seconds) { S().timeoutSeconds = seconds; }
 

@@ -8,6 +8,7 @@
 #include "app/util/qb_project_app_settings.h"
 #include "app/util/qb_resource_loader.h"
 #include "app/util/qb_setting_app_infomation.h"
+#include "app/util/qb_sound_manager.h"
 #include "engine/core/class_state.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -149,6 +150,7 @@ void QBPermissionNotice::Awake() {
 void QBPermissionNotice::OnClickConfirm() {
   if (confirmed_) return;
   confirmed_ = true;
+  QBSoundManager::PlayButtonClick();
   engine::Time::SetTimeScale(1);
   engine::PlayerPrefs::SetInt(kNoticeKey, 1);
   engine::PlayerPrefs::Save();

@@ -1,5 +1,7 @@
 #include "app/util/qb_sound_manager.h"
 
+#include "app/util/mix_levels.h"
+#include "app/util/qb_list_data_manager.h"
 #include "app/util/qb_resource_loader.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -62,6 +64,10 @@ void QBSoundManager::PlaySound(std::shared_ptr<AudioClip> clip, float volume) {
 
 void QBSoundManager::PlaySound(const std::string& path, float volume) { PlaySound(ClipOf(path), volume); }
 
+void QBSoundManager::PlayButtonClick() {
+  if (QBSoundManager* sound = Instance()) sound->PlaySound(QBListDataManager::GetResourceCommonBasePath("sounds") + "button", 1.0f);
+}
+
 engine::Routine QBSoundManager::PlaySoundASync(std::shared_ptr<AudioClip> clip) {
   return CorPlaySound(std::move(clip), 1.0f);
 }
@@ -77,6 +83,7 @@ void QBSoundManager::PlayBGM(std::shared_ptr<AudioClip> clip) {
   source->playOnAwake = false;
   source->SetClip(std::move(clip));
   source->SetLoop(true);
+  source->SetVolume(MixLevels::kMusic);
   source->Play();
   audioBGMPool_.push_back(source);
 }
@@ -94,14 +101,15 @@ engine::RoutineHandle QBSoundManager::PlayFadeIO(const std::string& path, bool i
   to->SetVolume(0);
   to->Play();
   (isBGM ? audioBGMPool_ : audiosPool_).push_back(to);
-  return StartRoutine(CorFade(from, to), "PlayFadeIO");
+  return StartRoutine(CorFade(from, to, isBGM ? MixLevels::kMusic : 1.0f), "PlayFadeIO");
 }
 
-engine::Routine QBSoundManager::CorFade(Ref<AudioSource> from, Ref<AudioSource> to) {
+engine::Routine QBSoundManager::CorFade(Ref<AudioSource> from, Ref<AudioSource> to, float toLevel) {
+  // What fades out is always music.
   float t = 0;
   while (t <= 1.0f) {
-    if (from) from->SetVolume(1 - t);
-    if (to) to->SetVolume(t);
+    if (from) from->SetVolume((1 - t) * MixLevels::kMusic);
+    if (to) to->SetVolume(t * toLevel);
     t += engine::Time::deltaTime();
     co_await engine::NextFrame();
   }

@@ -23,6 +23,8 @@ class QBSoundManager : public SceneSingleton<QBSoundManager> {
 
   void PlaySound(std::shared_ptr<engine::AudioClip> clip, float volume);
   void PlaySound(const std::string& path, float volume);
+  /// The soft click every button answers with (the common "button" sound), when a manager exists.
+  static void PlayButtonClick();
   /// A routine that plays the clip once at volume 1.0 and ends when it stopped.
   engine::Routine PlaySoundASync(std::shared_ptr<engine::AudioClip> clip);
   engine::Routine PlaySoundASync(const std::string& path);
@@ -48,7 +50,8 @@ class QBSoundManager : public SceneSingleton<QBSoundManager> {
   std::shared_ptr<engine::AudioClip> ClipOf(const std::string& path);
   engine::AudioSource* TakeSource();
   engine::Routine CorPlaySound(std::shared_ptr<engine::AudioClip> clip, float volume);
-  engine::Routine CorFade(engine::Ref<engine::AudioSource> from, engine::Ref<engine::AudioSource> to);
+  /// Fades `from` (music) out and `to` in up to `toLevel`.
+  engine::Routine CorFade(engine::Ref<engine::AudioSource> from, engine::Ref<engine::AudioSource> to, float toLevel);
 
   std::map<std::string, std::shared_ptr<engine::AudioClip>> memorizedClip;
   FifoQueue<engine::Ref<engine::AudioSource>> audiosPool_;

@@ -59,7 +59,12 @@ void TimeChecker::SendPreviousLog() {
   }
 }
 
+void TimeChecker::OnApplicationQuit() {
+  if (focused_) OnApplicationFocus(false);
+}
+
 void TimeChecker::OnApplicationFocus(bool hasFocus) {
+  focused_ = hasFocus;
   const float now = engine::Time::realtimeSinceStartup();
   if (!hasFocus) {
     lastPausedTime_ = now;

@@ -33,6 +33,9 @@ class TimeChecker : public engine::Component {
   void SendPreviousLog();
 
   void OnApplicationFocus(bool hasFocus) override;
+  /// Stores the foreground time when the app quits with focus: a desktop run
+  /// ends that way, and would otherwise never report its time.
+  void OnApplicationQuit() override;
 
   const std::vector<float>& pausedTimes() const { return pausedTimes_; }
   float lastPausedTime() const { return lastPausedTime_; }
@@ -40,6 +43,7 @@ class TimeChecker : public engine::Component {
  private:
   std::vector<float> pausedTimes_;  // lengths of this run's periods without focus
   float lastPausedTime_ = 0;        // engine time at the last loss of focus
+  bool focused_ = true;
 
   static engine::Ref<TimeChecker> instance_;
   static const bool registered_;

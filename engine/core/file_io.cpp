@@ -1,11 +1,13 @@
 #include "engine/core/file_io.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -60,6 +62,15 @@ bool SyncFolder(const fs::path& folder, std::string& error) {
     return false;
   }
   return true;
+}
+
+void CallAfterWriteHook(const std::string& path) {
+  std::function<void(const std::string&)> hook;
+  {
+    std::lock_guard lock(hookMutex);
+    hook = afterWrite;
+  }
+  if (hook) hook(path);
 }
 
 }  // namespace
@@ -120,6 +131,14 @@ FileResult FileIO::WriteAtomic(const std::string& path, std::string_view text) {
 }
 
 FileResult FileIO::WriteAtomic(const std::string& path, std::span<const std::uint8_t> bytes) {
+  AtomicFileWriter writer;
+  if (FileResult opened = writer.Open(path); !opened) return opened;
+  if (FileResult written = writer.Write(bytes.data(), bytes.size()); !written) return written;
+  return writer.Commit();
+}
+
+FileResult AtomicFileWriter::Open(const std::string& path) {
+  Discard();
   if (path.empty()) return FileResult::Fail("cannot write a file with an empty name");
   fs::path target(path);
   fs::path folder = target.parent_path();
@@ -128,51 +147,64 @@ FileResult FileIO::WriteAtomic(const std::string& path, std::span<const std::uin
     fs::create_directories(folder, ec);
     if (ec) return FileResult::Fail("cannot make folder " + folder.string() + ": " + ec.message());
   }
-
   std::string temp = TempNameFor(target);
   int fd = Injected("create") ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return FileResult::Fail(Reason("cannot create", temp));
+  path_ = path;
+  temp_ = std::move(temp);
+  fd_ = fd;
+  return {};
+}
 
-  auto fail = [&](const char* what) {
-    FileResult result = FileResult::Fail(Reason(what, temp));
-    if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
-    return result;
-  };
+FileResult AtomicFileWriter::Fail(const char* what) {
+  FileResult result = FileResult::Fail(Reason(what, temp_));
+  Discard();
+  return result;
+}
 
-  const std::uint8_t* p = bytes.data();
-  std::size_t left = bytes.size();
+void AtomicFileWriter::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  fd_ = -1;
+  temp_.clear();
+}
+
+FileResult AtomicFileWriter::Write(const void* data, std::size_t size) {
+  if (fd_ < 0) return FileResult::Fail("cannot write " + path_ + ": no file open");
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  std::size_t left = size;
   while (left > 0) {
-    ssize_t n = Injected("write") ? -1 : ::write(fd, p, left);
+    ssize_t n = Injected("write") ? -1 : ::write(fd_, p, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = ENOSPC;
-      return fail("cannot write");
+      return Fail("cannot write");
     }
     p += n;
     left -= static_cast<std::size_t>(n);
   }
+  return {};
+}
+
+FileResult AtomicFileWriter::Commit() {
+  if (fd_ < 0) return FileResult::Fail("cannot write " + path_ + ": no file open");
   // The data must be on disk before the rename makes it the file, or a crash
   // could leave an empty file where the old one was.
-  if (Injected("sync") || ::fsync(fd) != 0) return fail("cannot sync");
-  int closeRc = Injected("close") ? -1 : ::close(fd);
-  fd = -1;
-  if (closeRc != 0) return fail("cannot close");
+  if (Injected("sync") || ::fsync(fd_) != 0) return Fail("cannot sync");
+  int closeRc = Injected("close") ? -1 : ::close(fd_);
+  fd_ = -1;
+  if (closeRc != 0) return Fail("cannot close");
 
-  if (Injected("rename") || ::rename(temp.c_str(), path.c_str()) != 0) {
-    FileResult result = FileResult::Fail(Reason("cannot replace", path));
-    ::unlink(temp.c_str());
+  if (Injected("rename") || ::rename(temp_.c_str(), path_.c_str()) != 0) {
+    FileResult result = FileResult::Fail(Reason("cannot replace", path_));
+    Discard();
     return result;
   }
+  temp_.clear();
   std::string error;
-  if (!SyncFolder(folder, error)) return FileResult::Fail(error);
+  if (!SyncFolder(fs::path(path_).parent_path(), error)) return FileResult::Fail(error);
 
-  std::function<void(const std::string&)> hook;
-  {
-    std::lock_guard lock(hookMutex);
-    hook = afterWrite;
-  }
-  if (hook) hook(path);
+  CallAfterWriteHook(path_);
   return {};
 }
 
@@ -190,6 +222,7 @@ FileResult FileIO::KeepAside(const std::string& path, std::string* movedTo) {
       if (movedTo) *movedTo = aside;
       std::string error;
       SyncFolder(fs::path(path).parent_path(), error);
+      CallAfterWriteHook(path);
       return {};
     }
     if (errno == EEXIST) continue;
@@ -199,6 +232,7 @@ FileResult FileIO::KeepAside(const std::string& path, std::string* movedTo) {
       if (fs::exists(aside, ec)) continue;
       if (::rename(path.c_str(), aside.c_str()) != 0) return FileResult::Fail(Reason("cannot move", path));
       if (movedTo) *movedTo = aside;
+      CallAfterWriteHook(path);
       return {};
     }
     return FileResult::Fail(Reason("cannot move aside", path));
@@ -207,8 +241,61 @@ FileResult FileIO::KeepAside(const std::string& path, std::string* movedTo) {
 }
 
 FileResult FileIO::Remove(const std::string& path) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return FileResult::Fail(Reason("cannot delete", path));
+  if (::unlink(path.c_str()) != 0) {
+    if (errno == ENOENT) return {};
+    return FileResult::Fail(Reason("cannot delete", path));
+  }
+  CallAfterWriteHook(path);
   return {};
+}
+
+FileResult FileIO::Append(const std::string& path, std::string_view text) {
+  if (path.empty()) return FileResult::Fail("cannot write a file with an empty name");
+  fs::path folder = fs::path(path).parent_path();
+  std::error_code ec;
+  if (!folder.empty() && !fs::is_directory(folder, ec)) {
+    fs::create_directories(folder, ec);
+    if (ec) return FileResult::Fail("cannot make folder " + folder.string() + ": " + ec.message());
+  }
+  int fd = Injected("create") ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return FileResult::Fail(Reason("cannot open", path));
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = Injected("write") ? -1 : ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      FileResult result = FileResult::Fail(Reason("cannot append to", path));
+      ::close(fd);
+      return result;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) return FileResult::Fail(Reason("cannot close", path));
+  CallAfterWriteHook(path);
+  return {};
+}
+
+void FileIO::RemoveLeftovers(const std::string& path) {
+  fs::path target(path);
+  fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  const std::string prefix = "." + target.filename().string() + ".tmp-";
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    // ".<name>.tmp-<pid>-<n>": a process that still runs may be writing it.
+    const std::string rest = name.substr(prefix.size());
+    char* end = nullptr;
+    const long pid = std::strtol(rest.c_str(), &end, 10);
+    if (end == rest.c_str() || *end != '-') continue;
+    if (pid > 0 && pid != ::getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) continue;
+    if (pid == ::getpid()) continue;
+    std::error_code ignored;
+    fs::remove(entry.path(), ignored);
+  }
 }
 
 void FileIO::SetAfterWriteHook(std::function<void(const std::string&)> hook) {

@@ -52,14 +52,52 @@ class FileIO {
   /// Deletes a file; a missing file is success.
   static FileResult Remove(const std::string& path);
 
-  /// Called after every successful atomic write with the written path (the
-  /// browser edition syncs its persistent folder here). One hook; empty clears it.
+  /// Adds the bytes at the end of a file (made when missing), in one write,
+  /// for logs of lines: a kill leaves every earlier line whole.
+  static FileResult Append(const std::string& path, std::string_view text);
+
+  /// Deletes the temporary files of writes to `path` that a killed process
+  /// left behind (those of processes still running are left alone).
+  static void RemoveLeftovers(const std::string& path);
+
+  /// Called after every successful change with the path changed: an atomic
+  /// write, an append, a removal, a file kept aside (the browser edition
+  /// syncs its persistent folder here, and a removal must reach it too, or a
+  /// delivered event would come back). One hook; empty clears it.
   static void SetAfterWriteHook(std::function<void(const std::string&)> hook);
 
   /// Test seam: makes the named step of the next writes fail with the reason
   /// (steps: "create", "write", "sync", "close", "rename", "syncdir").
   /// An empty step clears it.
   static void FailStepForTesting(std::string step, int errnoValue);
+};
+
+/// An atomic write of content that arrives in pieces (a download): the
+/// pieces go to a unique temporary file beside the target, and Commit makes
+/// it the target as WriteAtomic does. Dropped without Commit, or after any
+/// failure, the temporary file is removed and the target is untouched.
+class AtomicFileWriter {
+ public:
+  AtomicFileWriter() = default;
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+  ~AtomicFileWriter() { Discard(); }
+
+  /// Makes the parent folder when missing and the temporary file.
+  FileResult Open(const std::string& path);
+  FileResult Write(const void* data, std::size_t size);
+  /// Syncs, renames over the target, syncs the folder.
+  FileResult Commit();
+  /// Removes the temporary file (nothing when none is open).
+  void Discard();
+  bool isOpen() const { return fd_ >= 0; }
+  const std::string& path() const { return path_; }
+
+ private:
+  FileResult Fail(const char* what);
+  std::string path_;
+  std::string temp_;
+  int fd_ = -1;
 };
 
 }  // namespace engine

@@ -1,19 +1,17 @@
 #include "engine/data/player_prefs.h"
 
 #include <chrono>
-#include <cstdio>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <variant>
+
 
 #include "engine/core/application.h"
 #include "engine/core/class_state.h"
 #include "engine/core/engine.h"
 #include "engine/core/file_io.h"
+#include "engine/core/time.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -29,6 +27,11 @@ struct PrefsState {
   std::string file;
   std::map<std::string, Value, std::less<>> values;
   bool dirty = false;
+  // The file exists but could not be read: it is never written over.
+  bool keepFile = false;
+  double lastFailure = -1e9;     // realtime of the last failed write
+  double lastErrorLine = -1e9;   // realtime of the last logged failure
+  int failuresSinceLine = 0;
 };
 
 PrefsState& P() {
@@ -40,30 +43,29 @@ const bool registered [[maybe_unused]] = ClassState::Register([] {
   P() = PrefsState{};
 });
 
-std::string StampNow() {
-  std::time_t now = std::time(nullptr);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", std::localtime(&now));
-  return buf;
-}
+// A write that keeps failing (a full disk, a folder made read-only) is
+// reported at once and then at most this often, not once a frame.
+constexpr double kErrorEverySeconds = 60.0;
+// And tried again at most this often.
+constexpr double kRetryEverySeconds = 1.0;
 
 void MoveAside(const std::string& file) {
-  std::string target = file + ".corrupt-" + StampNow();
-  std::error_code ec;
-  for (int n = 1; fs::exists(target, ec); ++n) target = file + ".corrupt-" + StampNow() + "-" + std::to_string(n);
-  fs::rename(file, target, ec);
-  if (ec)
-    Log::Error("PlayerPrefs: could not move '" + file + "' aside: " + ec.message());
+  std::string aside;
+  FileResult kept = FileIO::KeepAside(file, &aside);
+  if (!kept)
+    Log::Error("PlayerPrefs: '" + file + "' is unreadable and could not be moved aside: " + kept.error);
   else
-    Log::Error("PlayerPrefs: '" + file + "' was unreadable; kept as '" + target + "', starting with defaults");
+    Log::Error("PlayerPrefs: '" + file + "' was unreadable; kept as '" + aside + "', starting with defaults");
 }
 
-bool ReadFile(const std::string& file, std::map<std::string, Value, std::less<>>& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return true;  // no file yet: empty store
-  std::stringstream ss;
-  ss << in.rdbuf();
-  json doc = json::parse(ss.str(), nullptr, false);
+// The reason part of a FileIO message ("cannot create X: Permission denied").
+std::string ReasonOf(const std::string& error) {
+  const std::size_t colon = error.rfind(": ");
+  return colon == std::string::npos ? error : error.substr(colon + 2);
+}
+
+bool ReadFile(const std::string& text, std::map<std::string, Value, std::less<>>& out) {
+  json doc = json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("values") || !doc["values"].is_object()) return false;
   for (auto& [key, entry] : doc["values"].items()) {
     if (!entry.is_object() || entry.size() != 1) return false;
@@ -90,14 +92,6 @@ void EnsureOpen() {
     return;
   }
   PlayerPrefs::Open((fs::path(dir) / "prefs.json").string());
-}
-
-// Through the engine's atomic file module: the old file or the new one, never
-// a part, and the browser edition's persistent folder is synced after it.
-bool WriteAtomically(const std::string& file, const std::string& text) {
-  FileResult written = FileIO::WriteAtomic(file, text);
-  if (!written) Log::Warning("PlayerPrefs: " + written.error);
-  return written.ok;
 }
 
 class PrefsFlush : public System {
@@ -134,9 +128,27 @@ void PlayerPrefs::Open(const std::string& file) {
   s.open = true;
   s.file = file;
   if (file.empty()) return;
-  if (!ReadFile(file, s.values)) {
+  FileIO::RemoveLeftovers(file);
+  FileRead read = FileIO::Read(file);
+  if (read.status == ReadStatus::Failed) {
+    // Permissions or an I/O error: the values may all be there, so the file
+    // is neither replaced nor moved; this run keeps its changes in memory.
+    s.keepFile = true;
+    Log::Error("PlayerPrefs: cannot read '" + file + "' (" + ReasonOf(read.error) +
+               "); running with defaults in memory and leaving the file as it is");
+    return;
+  }
+  if (read.ok() && !ReadFile(read.bytes, s.values)) {
     s.values.clear();
     MoveAside(file);
+  }
+  // A folder that cannot be written is said once, at start, with its reason.
+  AtomicFileWriter probe;
+  if (FileResult writable = probe.Open(file); !writable) {
+    const std::string folder = fs::path(file).parent_path().string();
+    Log::Error("PlayerPrefs: the data folder '" + folder + "' cannot be written (" + ReasonOf(writable.error) +
+               "); changes are kept in memory for this run");
+    s.lastFailure = s.lastErrorLine = Time::realtimeSinceStartup();
   }
 }
 
@@ -184,7 +196,7 @@ void PlayerPrefs::DeleteAll() {
 
 void PlayerPrefs::Save() {
   PrefsState& s = P();
-  if (!s.open || !s.dirty || s.file.empty()) return;
+  if (!s.open || !s.dirty || s.file.empty() || s.keepFile) return;
   json values = json::object();
   for (const auto& [key, value] : s.values) {
     if (auto* i = std::get_if<int>(&value)) values[key] = {{"int", *i}};
@@ -192,10 +204,21 @@ void PlayerPrefs::Save() {
     else values[key] = {{"string", std::get<std::string>(value)}};
   }
   json doc = {{"version", 1}, {"values", values}};
-  if (WriteAtomically(s.file, doc.dump(2) + "\n"))
+  const double now = Time::realtimeSinceStartup();
+  if (now - s.lastFailure < kRetryEverySeconds) return;
+  FileResult written = FileIO::WriteAtomic(s.file, doc.dump(2) + "\n");
+  if (written) {
     s.dirty = false;
-  else
-    Log::Error("PlayerPrefs: could not write '" + s.file + "'");
+    s.lastFailure = -1e9;
+    return;
+  }
+  s.lastFailure = now;
+  ++s.failuresSinceLine;
+  if (now - s.lastErrorLine < kErrorEverySeconds) return;
+  const std::string more = s.failuresSinceLine > 1 ? " (" + std::to_string(s.failuresSinceLine - 1) + " more failures since the last report)" : "";
+  Log::Error("PlayerPrefs: could not write '" + s.file + "': " + written.error + more);
+  s.lastErrorLine = now;
+  s.failuresSinceLine = 0;
 }
 
 void PlayerPrefs::Install(Engine& engine) { engine.Own(std::make_unique<PrefsFlush>()); }

@@ -1,7 +1,9 @@
 // Stored preferences: ints, floats and strings by key, kept in one file
 // ("prefs.json" in the app's persistent data folder). Every change is written
-// at the end of its frame and on Save(), atomically (a temporary file, then a
-// rename), so a process killed at any moment leaves the last written state.
+// at the end of its frame and on Save(), atomically (engine::FileIO), so a
+// process killed at any moment leaves the last written state. A file that
+// exists but cannot be read is never written over; a failing write is
+// reported at once and then at most once a minute.
 #pragma once
 
 #include <string>
@@ -27,8 +29,10 @@ class PlayerPrefs {
 
   /// Reads the file (the first access does this by itself from
   /// Application::persistentDataPath(); with no data folder the values live
-  /// in memory only). An empty path keeps them in memory. A file that cannot be read is moved
-  /// aside as "prefs.json.corrupt-<time>", logged, and the store starts empty.
+  /// in memory only). An empty path keeps them in memory. A file that does not
+  /// parse is moved aside as "prefs.json.bad-<n>", logged, and the store starts
+  /// empty; one that cannot be read at all (permissions, an I/O error) is
+  /// logged and left alone, and this run's values stay in memory.
   static void Open(const std::string& file);
   static const std::string& FilePath();
   /// Forgets what is in memory without writing (tests).

@@ -1,5 +1,7 @@
 #include "engine/input/script_player.h"
 
+#include "engine/core/file_io.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -15,6 +17,11 @@ namespace {
 std::vector<ScriptPlayer::Locator>& Locators() {
   static std::vector<ScriptPlayer::Locator> locators;
   return locators;
+}
+
+ScriptPlayer::CoverCheck& CoverCheckSlot() {
+  static ScriptPlayer::CoverCheck check;
+  return check;
 }
 
 bool ToFloat(const std::string& s, float& out) {
@@ -47,7 +54,7 @@ const Shape kShapes[] = {{"wait", 1, 1},    {"frames", 1, 1}, {"tap", 2, 2},    
                          {"move", 3, 3},    {"up", 1, 1},     {"tapobj", 1, 1},   {"dragobj", 4, 4},
                          {"back", 0, 0},    {"screenshot", 1, 1}, {"expect", 2, 1000}, {"log", 0, 1000},
                          {"quit", 0, 0},    {"seed", 1, 1},   {"size", 1, 1},     {"scene", 1, 1},
-                         {"at", 3, 5}};
+                         {"at", 3, 5},      {"uncovered", 1, 1000}};
 
 bool IsSetting(const std::string& name) { return name == "seed" || name == "size" || name == "scene"; }
 
@@ -207,15 +214,14 @@ bool ScriptPlayer::ReadSettings(const std::string& file, ScriptSettings& out, st
 }
 
 std::unique_ptr<ScriptPlayer> ScriptPlayer::FromFile(const std::string& file, std::string& error) {
-  std::ifstream in(file);
-  if (!in) {
-    error = "cannot open " + file;
+  // A folder, a missing file or one that cannot be read is an error, never an empty session.
+  FileRead read = FileIO::Read(file);
+  if (!read.ok()) {
+    error = read.status == ReadStatus::Missing ? "cannot open " + file + ": no such file" : read.error;
     return nullptr;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
   std::vector<ScriptCommand> commands;
-  if (!Parse(ss.str(), commands, error)) {
+  if (!Parse(read.bytes, commands, error)) {
     error = file + ": " + error;
     return nullptr;
   }
@@ -229,7 +235,11 @@ ScriptPlayer::ScriptPlayer(std::vector<ScriptCommand> commands) : commands_(std:
 ScriptPlayer::~ScriptPlayer() { Log::RemoveSink(sink_); }
 
 void ScriptPlayer::AddLocator(Locator locator) { Locators().push_back(std::move(locator)); }
-void ScriptPlayer::ClearLocators() { Locators().clear(); }
+void ScriptPlayer::ClearLocators() {
+  Locators().clear();
+  CoverCheckSlot() = nullptr;
+}
+void ScriptPlayer::SetCoverCheck(CoverCheck check) { CoverCheckSlot() = std::move(check); }
 
 void ScriptPlayer::Fail(const ScriptCommand& c, const std::string& message) {
   failed_ = true;
@@ -403,6 +413,33 @@ bool ScriptPlayer::Execute(const ScriptCommand& c) {
     }
     if (!screenshot_(c.args[0])) Fail(c, "could not write the screenshot " + c.args[0]);
     else Log::Info("script: screenshot " + c.args[0]);
+    return true;
+  }
+  if (cmd == "uncovered") {
+    if (step_ == 0) {
+      // Every name must be in the scene; like a tap, a scene still loading gets two seconds.
+      for (const std::string& name : c.args) {
+        if (GameObject::Find(name)) continue;
+        if (Now() - stepStarted_ < 2.0) return false;
+        Fail(c, "no active scene object named '" + name + "'");
+        return true;
+      }
+      step_ = 1;
+      return false;  // let one frame lay the UI out
+    }
+    if (!CoverCheckSlot()) {
+      Fail(c, "uncovered needs the UI");
+      return true;
+    }
+    for (const std::string& name : c.args) {
+      GameObject* o = GameObject::Find(name);
+      std::string fault = o ? CoverCheckSlot()(*o) : "'" + name + "' is gone";
+      if (!fault.empty()) {
+        Fail(c, fault);
+        return true;
+      }
+    }
+    Log::Info("script: uncovered " + c.rest);
     return true;
   }
   if (cmd == "expect") {

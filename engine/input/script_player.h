@@ -13,6 +13,8 @@
 //   dragobj NAME DX DY SECONDS drag from that centre by DX, DY pixels over SECONDS
 //   back                       press and release the back key
 //   screenshot PATH            write what the screen shows as a PNG
+//   uncovered NAME...          fail unless each named UI object is drawn whole:
+//                              on the screen and under no other UI (edge buttons)
 //   expect SECONDS TEXT        fail unless a log line containing TEXT appears
 //                              within SECONDS (lines logged since the previous
 //                              command began count too)
@@ -72,6 +74,8 @@ class ScriptPlayer : public System {
   using Locator = std::function<std::optional<Vector2>(GameObject&)>;
   /// Writes a screenshot to the path; false when it could not.
   using ScreenshotFn = std::function<bool(const std::string& path)>;
+  /// What hides part of an object ("" when nothing does), for "uncovered".
+  using CoverCheck = std::function<std::string(GameObject&)>;
 
   static bool Parse(const std::string& text, std::vector<ScriptCommand>& out, std::string& error,
                     ScriptSettings* settings = nullptr);
@@ -85,6 +89,8 @@ class ScriptPlayer : public System {
 
   static void AddLocator(Locator locator);
   static void ClearLocators();
+  /// The check "uncovered" runs (the UI installs it); ClearLocators removes it too.
+  static void SetCoverCheck(CoverCheck check);
   void SetScreenshot(ScreenshotFn fn) { screenshot_ = std::move(fn); }
   /// Quit the app after the last command (headless runs).
   void SetQuitAtEnd(bool quit) { quitAtEnd_ = quit; }

@@ -138,15 +138,18 @@ bool WebRequest::AppendBody(const char* bytes, std::size_t size) {
   bodyStarted_ = true;
   if (target_ == Target::File) {
     if (!partFile_) {
-      partFile_ = std::fopen(PartPath().c_str(), "wb");
-      if (!partFile_) {
-        storeError_ = Format("cannot write {0}: {1}", {PartPath(), std::strerror(errno)});
+      partFile_ = std::make_unique<AtomicFileWriter>();
+      if (FileResult opened = partFile_->Open(filePath_); !opened) {
+        storeError_ = opened.error;
+        partFile_.reset();
         return false;
       }
     }
-    if (size > 0 && std::fwrite(bytes, 1, size, partFile_) != size) {
-      storeError_ = Format("cannot write {0}: {1}", {PartPath(), std::strerror(errno)});
-      return false;
+    if (size > 0) {
+      if (FileResult written = partFile_->Write(bytes, size); !written) {
+        storeError_ = written.error;
+        return false;
+      }
     }
   } else {
     body_.append(bytes, size);
@@ -157,12 +160,7 @@ bool WebRequest::AppendBody(const char* bytes, std::size_t size) {
 
 void WebRequest::DiscardPartFile() {
   if (target_ != Target::File) return;
-  if (partFile_) {
-    std::fclose(partFile_);
-    partFile_ = nullptr;
-  }
-  std::error_code ignored;
-  std::filesystem::remove(PartPath(), ignored);
+  partFile_.reset();  // removes the temporary file
 }
 
 bool WebRequest::CommitFile(std::string& error) {
@@ -171,20 +169,10 @@ bool WebRequest::CommitFile(std::string& error) {
     error = storeError_;
     return false;
   }
-  const bool flushed = std::fflush(partFile_) == 0;
-  const bool closed = std::fclose(partFile_) == 0;
-  partFile_ = nullptr;
-  if (!flushed || !closed) {
-    error = Format("cannot write {0}: {1}", {PartPath(), std::strerror(errno)});
-    return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(PartPath(), filePath_, ec);
-  if (ec) {
-    error = Format("cannot rename {0} to {1}: {2}", {PartPath(), filePath_, ec.message()});
-    return false;
-  }
-  return true;
+  FileResult committed = partFile_->Commit();
+  partFile_.reset();
+  if (!committed) error = committed.error;
+  return committed.ok;
 }
 
 void WebRequest::Finish(Result result, long code, std::string error, bool quiet) {

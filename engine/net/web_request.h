@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/file_io.h"
+
 namespace engine {
 
 class WebRequestSystem;
@@ -44,8 +46,10 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   static std::shared_ptr<WebRequest> Get(std::string url);
   /// POST of `body` as given, with the header "Content-Type: contentType".
   static std::shared_ptr<WebRequest> Post(std::string url, std::string body, std::string contentType);
-  /// GET streamed into "path.part", renamed to `path` only on success; the
-  /// partial file is removed on any failure. An existing `path` is replaced.
+  /// GET streamed into a temporary file beside `path` (engine::FileIO's
+  /// atomic writer, which also makes a missing folder), made `path` only on
+  /// success; the partial file is removed on any failure. An existing `path`
+  /// is replaced.
   static std::shared_ptr<WebRequest> GetToFile(std::string url, std::string path);
   /// GET whose bytes are a picture for the render layer to decode (isTexture()).
   static std::shared_ptr<WebRequest> GetTexture(std::string url);
@@ -115,7 +119,6 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   void Finish(Result result, long code, std::string error, bool quiet = false);
   void DiscardPartFile();
   bool CommitFile(std::string& error);
-  std::string PartPath() const { return filePath_ + ".part"; }
 
   std::string method_;
   std::string url_;
@@ -131,7 +134,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   std::string error_;
   std::string storeError_;
   std::string body_;
-  std::FILE* partFile_ = nullptr;
+  std::unique_ptr<AtomicFileWriter> partFile_;  // the download in progress (GetToFile)
   std::uint64_t receivedBytes_ = 0;
   std::int64_t announcedBytes_ = -1;
   bool bodyStarted_ = false;

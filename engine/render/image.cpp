@@ -1,5 +1,7 @@
 #include "engine/render/image.h"
 
+#include "engine/core/file_io.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -225,46 +227,12 @@ bool EncodePngMemory(const Image& image, std::vector<uint8_t>& out, std::string*
   return true;
 }
 
-bool WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size, std::string* error) {
-  static std::atomic<unsigned> counter{0};
-  std::string temp = path + ".tmp";
-#if defined(__unix__) || defined(__APPLE__)
-  temp += std::to_string(static_cast<long>(getpid()));
-#endif
-  temp += "-" + std::to_string(counter.fetch_add(1));
-
-  std::FILE* file = std::fopen(temp.c_str(), "wb");
-  if (!file) {
-    SetError(error, "cannot create " + temp + ": " + std::strerror(errno));
-    return false;
-  }
-  bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
-  ok = std::fflush(file) == 0 && ok;
-#if defined(__unix__) || defined(__APPLE__)
-  // The data must be on disk before the rename makes it the file, or a crash could leave an
-  // empty file where the old one was.
-  ok = ::fsync(fileno(file)) == 0 && ok;
-#endif
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok) {
-    SetError(error, "cannot write " + temp + ": " + std::strerror(errno));
-    std::remove(temp.c_str());
-    return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    SetError(error, "cannot replace " + path + ": " + ec.message());
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
-}
-
 bool EncodePng(const Image& image, const std::string& path, std::string* error, PngChannels channels) {
   std::vector<uint8_t> bytes;
   if (!EncodePngMemory(image, bytes, error, channels)) return false;
-  return WriteFileAtomically(path, bytes.data(), bytes.size(), error);
+  FileResult written = FileIO::WriteAtomic(path, bytes);
+  if (!written) SetError(error, written.error);
+  return written.ok;
 }
 
 }  // namespace engine

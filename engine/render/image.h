@@ -90,13 +90,9 @@ inline bool DecodePngMemory(const std::vector<uint8_t>& bytes, Image& out, std::
 bool EncodePngMemory(const Image& image, std::vector<uint8_t>& out, std::string* error = nullptr,
                      PngChannels channels = PngChannels::Rgba);
 
-/// Encodes a picture as a PNG file, written atomically: a temporary file beside `path` that is
-/// renamed over it, so a reader never sees half a file and a failure keeps the old file.
+/// Encodes a picture as a PNG file, written atomically (engine::FileIO, which also makes a
+/// missing folder), so a reader never sees half a file and a failure keeps the old file.
 bool EncodePng(const Image& image, const std::string& path, std::string* error = nullptr,
                PngChannels channels = PngChannels::Rgba);
-
-/// Writes bytes to a file atomically (temporary file in the same folder, then rename).
-bool WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size,
-                         std::string* error = nullptr);
 
 }  // namespace engine

@@ -98,7 +98,8 @@ class RenderDevice {
  public:
   /// Opens the window and renderer; nullptr with a reason in `error` when that fails.
   /// Headless runs use SDL's offscreen video driver (unless SDL_VIDEODRIVER names another) and the
-  /// software renderer, so they draw the same pictures a software-rendered window would.
+  /// software renderer (unless SDL_RENDER_DRIVER names another), so they draw the same pictures a
+  /// software-rendered window would.
   /// A window uses the accelerated renderer without vsync, falling back to software.
   static std::unique_ptr<RenderDevice> Create(const DeviceOptions& options, std::string* error = nullptr);
 

@@ -133,6 +133,26 @@ bool CanvasFrame::InsideClip(int clip, Vector2 window) const {
   return window.x >= r.x && window.x < r.x + r.width && window.y >= r.y && window.y < r.y + r.height;
 }
 
+namespace {
+
+// The window-pixel box (y down) around a rect transform's rectangle, through its camera when it has one.
+Rect WindowBox(const RectTransform& rt, const Matrix4& world, const Camera* camera, float screenH) {
+  Rect r = rt.rect();
+  float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+  for (Vector3 p : {Vector3{r.x, r.y, 0}, Vector3{r.x + r.width, r.y, 0}, Vector3{r.x, r.y + r.height, 0},
+                    Vector3{r.x + r.width, r.y + r.height, 0}}) {
+    Vector3 w = world.MultiplyPoint(p);
+    if (camera) w = camera->WorldToScreenPoint(w);
+    x0 = std::min(x0, w.x);
+    x1 = std::max(x1, w.x);
+    y0 = std::min(y0, screenH - w.y);
+    y1 = std::max(y1, screenH - w.y);
+  }
+  return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
 void CanvasFrame::Draw(RenderContext& render, const Camera* camera) const {
   RenderDevice* device = render.device();
   if (!device) return;
@@ -141,18 +161,9 @@ void CanvasFrame::Draw(RenderContext& render, const Camera* camera) const {
   auto culled = [&](const Entry& e, RectTransform* rt, const Matrix4& world) {
     if (e.graphic->DrawsOutsideRect()) return false;
     Rect view = e.clip >= 0 ? clips_[static_cast<size_t>(e.clip)].window : Rect{0, 0, screenW, screenH};
-    Rect r = rt->rect();
-    float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
-    for (Vector3 p : {Vector3{r.x, r.y, 0}, Vector3{r.x + r.width, r.y, 0}, Vector3{r.x, r.y + r.height, 0},
-                      Vector3{r.x + r.width, r.y + r.height, 0}}) {
-      Vector3 w = world.MultiplyPoint(p);
-      if (camera) w = camera->WorldToScreenPoint(w);
-      x0 = std::min(x0, w.x);
-      x1 = std::max(x1, w.x);
-      y0 = std::min(y0, screenH - w.y);
-      y1 = std::max(y1, screenH - w.y);
-    }
-    return x1 < view.x || x0 > view.x + view.width || y1 < view.y || y0 > view.y + view.height;
+    const Rect box = WindowBox(*rt, world, camera, screenH);
+    return box.xMax() < view.x || box.x > view.x + view.width || box.yMax() < view.y ||
+           box.y > view.y + view.height;
   };
   int currentClip = -1;
   for (size_t index : drawOrder_) {
@@ -179,6 +190,23 @@ void CanvasFrame::Draw(RenderContext& render, const Camera* camera) const {
     }
   }
   if (currentClip >= 0) device->ResetClipRect();
+}
+
+void CanvasFrame::DrawnBoxes(std::vector<DrawnBox>& out) const {
+  const float screenH = static_cast<float>(Screen::height());
+  // Camera canvases draw in their cameras' passes, overlays after all of them.
+  for (bool overlays : {false, true}) {
+    for (size_t index : drawOrder_) {
+      const Sorting& s = sortings_[index];
+      if ((s.camera == nullptr) != overlays) continue;
+      for (const Entry& e : s.entries) {
+        if (!e.draw || e.graphic->tintColor().a * e.alpha <= 0) continue;
+        RectTransform* rt = e.graphic->rectTransform();
+        if (!rt) continue;
+        out.push_back({e.graphic, WindowBox(*rt, rt->localToWorldMatrix(), s.camera, screenH)});
+      }
+    }
+  }
 }
 
 void CanvasFrame::Raycast(Vector2 screen, std::vector<RaycastResult>& out, bool firstOnly) const {

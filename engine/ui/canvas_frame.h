@@ -22,6 +22,12 @@ class Graphic;
 class RectTransform;
 class UIBehaviour;
 
+/// A graphic as drawn this frame: its rectangle's box on the window, in pixels from the top-left.
+struct DrawnBox {
+  Graphic* graphic;
+  Rect window;
+};
+
 class CanvasFrame {
  public:
   /// Updates root canvases, syncs rects, lays out and collects the graphics.
@@ -30,6 +36,8 @@ class CanvasFrame {
   void Draw(RenderContext& render, const Camera* camera) const;
   /// Raycast-target graphics under a screen point, topmost first (all of them, or only the first).
   void Raycast(Vector2 screen, std::vector<RaycastResult>& out, bool firstOnly) const;
+  /// Appends every graphic that draws (shown, not transparent), bottom first, with its window box.
+  void DrawnBoxes(std::vector<DrawnBox>& out) const;
   /// Number of graphics listed (benchmarks, tests).
   size_t graphicCount() const;
 

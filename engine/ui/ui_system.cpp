@@ -1,5 +1,7 @@
 #include "engine/ui/ui_system.h"
 
+#include "engine/ui/cover_check.h"
+
 #include <optional>
 
 #include "engine/core/log.h"
@@ -116,6 +118,7 @@ UISystem* UI::Install(Engine& engine) {
     ui->passes_.push_back(rs->AddOverlayPass([ui](RenderContext& r) { ui->DrawOverlays(r); }));
   }
   ScriptPlayer::AddLocator(LocateRect);
+  ScriptPlayer::SetCoverCheck(CoverFaultNow);
   return ui;
 }
 

@@ -65,8 +65,11 @@ std::vector<std::string> BuiltResources() {
   return list;
 }
 
+// A screen's background: "<folder>/bg", or "<folder>/bg_NN" where an
+// activity has one per variant (music tap's stages).
 bool IsBackground(const std::string& resource) {
-  return resource.size() >= 3 && resource.compare(resource.size() - 3, 3, "/bg") == 0;
+  static const std::regex background(R"(/bg(_\d\d)?$)");
+  return std::regex_search(resource, background);
 }
 
 // Decoded pictures, kept for the whole test program (the large backgrounds are
@@ -131,6 +134,9 @@ const std::map<std::string, OpenEdges>& EdgeExceptions() {
   static const std::map<std::string, OpenEdges> open = {
       {"gamescenes/mainscene/images/seasonal/garland", {false, false, true, true}},
       {"gamescenes/games/bread/images/lane_hint", {true, true, false, false}},
+      // The race's strip panels are laid end to end and meet the sky above.
+      {"gamescenes/games/running/images/game_run_bg_far", {true, true, true, true}},
+      {"gamescenes/games/running/images/game_run_bg_ground", {true, true, true, true}},
   };
   return open;
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_clip.h"
 
@@ -44,6 +45,68 @@ inline double RmsDb(const engine::AudioClip& clip) {
   for (int16_t s : clip.pcm()) sum += static_cast<double>(s) * s;
   const double mean = sum / static_cast<double>(std::max<size_t>(clip.pcm().size(), 1));
   return mean <= 0 ? -200 : 10 * std::log10(mean / (32767.0 * 32767.0));
+}
+
+/// Loudness in LUFS after ITU-R BS.1770: K-weighting (a high shelf, then a
+/// high-pass), 400 ms blocks every 100 ms, the absolute gate at -70 LUFS and
+/// the relative gate 10 LU under the ungated mean. A clip shorter than one
+/// block is one block. `gain` scales the samples first, as a mixer channel's
+/// volume does.
+inline double LoudnessLufs(const engine::AudioClip& clip, double gain = 1.0) {
+  const double rate = engine::AudioClip::kFrequency;
+  struct Biquad {
+    double b0, b1, b2, a1, a2, z1 = 0, z2 = 0;
+    double Run(double x) {
+      const double y = b0 * x + z1;
+      z1 = b1 * x - a1 * y + z2;
+      z2 = b2 * x - a2 * y;
+      return y;
+    }
+  };
+  // The filters' analogue prototypes, turned into this rate's coefficients.
+  auto shelf = [&] {
+    const double gainDb = 3.99984385397, q = 0.7071752369554193, f0 = 1681.9744509555319;
+    const double k = std::tan(M_PI * f0 / rate), vh = std::pow(10, gainDb / 20), vb = std::pow(vh, 0.4996667741545416);
+    const double a0 = 1 + k / q + k * k;
+    return Biquad{(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+                  2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+  };
+  auto highPass = [&] {
+    const double q = 0.5003270373253953, f0 = 38.13547087613982, k = std::tan(M_PI * f0 / rate);
+    const double a0 = 1 + k / q + k * k;
+    return Biquad{1, -2, 1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+  };
+  const int channels = engine::AudioClip::kChannels;
+  const int64_t frames = clip.samples();
+  std::vector<double> weighted(static_cast<size_t>(frames), 0.0);  // summed channel powers per frame
+  for (int c = 0; c < channels; ++c) {
+    Biquad a = shelf(), b = highPass();
+    for (int64_t f = 0; f < frames; ++f) {
+      const double y = b.Run(a.Run(gain * clip.pcm()[static_cast<size_t>(channels * f + c)] / 32768.0));
+      weighted[static_cast<size_t>(f)] += y * y;
+    }
+  }
+  const int64_t block = static_cast<int64_t>(rate * 0.4), step = static_cast<int64_t>(rate * 0.1);
+  std::vector<double> powers;
+  for (int64_t start = 0; start == 0 || start + block <= frames; start += step) {
+    const int64_t end = std::min(start + block, frames);
+    double sum = 0;
+    for (int64_t f = start; f < end; ++f) sum += weighted[static_cast<size_t>(f)];
+    powers.push_back(end > start ? sum / static_cast<double>(end - start) : 0);
+  }
+  auto lufs = [](double power) { return power <= 0 ? -200.0 : -0.691 + 10 * std::log10(power); };
+  auto gatedMean = [&](double floor) {
+    double sum = 0;
+    int n = 0;
+    for (double p : powers)
+      if (lufs(p) > floor) {
+        sum += p;
+        ++n;
+      }
+    return n ? sum / n : 0.0;
+  };
+  const double ungated = gatedMean(-70);
+  return lufs(gatedMean(std::max(-70.0, lufs(ungated) - 10)));
 }
 
 /// The mean power of the 20 ms blocks within 20 dB of the loudest block, in

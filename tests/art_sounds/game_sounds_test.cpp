@@ -47,12 +47,37 @@ const Sound kOneShots[] = {
     // Six flips 0.1 s apart, one per card, then the last one rings.
     {"gamescenes/games/cardflip/sounds/turn", 0.6, 1.0},
     {"gamescenes/games/cardflip/sounds/wrong", 0.2, 0.5},
+    // Music tap's singers: a note or a short phrase, with its ring.
+    {"gamescenes/games/musictap/sounds/s01_1_whale", 0.6, 3.2},
+    {"gamescenes/games/musictap/sounds/s01_2_mascot", 0.6, 3.2},
+    {"gamescenes/games/musictap/sounds/s01_3_octopus", 0.6, 3.2},
+    {"gamescenes/games/musictap/sounds/s01_4_starfish", 0.6, 3.2},
+    {"gamescenes/games/musictap/sounds/s01_5_crab", 0.6, 3.2},
+    {"gamescenes/games/musictap/sounds/s02_1_fish", 0.6, 3.2},
+    {"gamescenes/games/musictap/sounds/s02_2_turtle", 0.6, 3.2},
+    {"gamescenes/games/musictap/sounds/s02_3_jellyfish", 0.6, 3.2},
+    {"gamescenes/games/musictap/sounds/s02_4_seahorse", 0.6, 3.2},
+    {"gamescenes/games/musictap/sounds/s02_5_crab", 0.6, 3.2},
+    {"gamescenes/games/musictap/sounds/s03_1_mascot", 0.6, 3.2},
+    {"gamescenes/games/musictap/sounds/s03_2_whale", 0.6, 3.2},
+    {"gamescenes/games/musictap/sounds/s03_3_seahorse", 0.6, 3.2},
+    {"gamescenes/games/musictap/sounds/s03_4_starfish", 0.6, 3.2},
+    {"gamescenes/games/musictap/sounds/s03_5_jellyfish", 0.6, 3.2},
+    {"gamescenes/games/running/sounds/start", 0.3, 1.0},
+    // Three beeps a second apart and the "go" half a second after the last number.
+    {"gamescenes/games/running/sounds/countdown", 3.6, 4.5},
+    // Tapped many times a second.
+    {"gamescenes/games/running/sounds/move", 0.05, 0.2},
+    {"gamescenes/games/running/sounds/goalline", 0.8, 2.0},
+    {"gamescenes/games/running/sounds/score", 1.0, 2.5},
 };
 
 const Sound kMusic[] = {
     Loop("gamescenes/games/bread/sounds/bgm", 16, 100),
     Loop("gamescenes/games/bubbletap/sounds/bgm", 8, 112),
     Loop("gamescenes/games/cardflip/sounds/bgm", 8, 96),
+    Loop("gamescenes/games/musictap/sounds/bgm", 8, 84),
+    Loop("gamescenes/games/running/sounds/bgm", 8, 132),
 };
 
 TEST(GameSounds, OneShotsHaveTheirLengthsPeakAtMinus3AndStartAndEndInSilence) {

@@ -31,6 +31,10 @@ const ListCase kLists[] = {
     {"bread", "gamescenes/games/bread/prefabs/bread_soundlist", 8, 0, false},
     {"bubbletap", "gamescenes/games/bubbletap/prefabs/bubble_soundlist", 3, 8, true},
     {"cardflip", "gamescenes/games/cardflip/prefabs/cardflip_soundlist", 5, 9, false},
+    // Music tap: one entry per singer of each stage, in number order.
+    {"musictap", "gamescenes/games/musictap/prefabs/01_soundlist", 5, 0, false},
+    {"musictap", "gamescenes/games/musictap/prefabs/02_soundlist", 5, 0, false},
+    {"musictap", "gamescenes/games/musictap/prefabs/03_soundlist", 5, 0, false},
 };
 
 nlohmann::json Read(const std::string& file) {

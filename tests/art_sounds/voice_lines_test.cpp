@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "app/util/mix_levels.h"
 #include "tests/art_sounds/art_sounds_util.h"
 
 namespace art_sounds {
@@ -103,6 +106,54 @@ TEST(VoiceLines, TheMusicIsQuieterThanTheVoices) {
     auto music = Built(Folder(content) + "bgm");
     ASSERT_TRUE(music);
     EXPECT_LE(GatedLoudnessDb(*music), Voices().loudness - 3);
+  }
+}
+
+// The mix as the sound manager plays it: music at MixLevels::kMusic, voices
+// and effects at 1, each through the SDL mixer's master scale and its
+// 128-step channel volume. A mixer channel only scales, so each sound's
+// loudness in the mixed output is its clip's loudness at that gain.
+double MixerGain(float volume) {
+  constexpr float kMasterScale = 0.8f;  // SdlMixerOptions::masterScale
+  return std::lround(std::clamp(volume * kMasterScale, 0.0f, 1.0f) * 128) / 128.0;
+}
+
+TEST(VoiceLines, MusicSitsUnderTheVoicesAndEffectsInTheMix) {
+  using Quorbel::Util::MixLevels;
+  // The K-weighted measure agrees with the usual meters on a built loop.
+  auto reference = Built("gamescenes/games/cardflip/sounds/bgm");
+  ASSERT_TRUE(reference);
+  EXPECT_NEAR(LoudnessLufs(*reference), -20.4, 0.3);
+
+  const std::string assets = TIDELET_BUILD_ASSETS_DIR;
+  for (const auto& [content, lines] : Voices().contents) {
+    SCOPED_TRACE(content);
+    auto music = Built(Folder(content) + "bgm");
+    ASSERT_TRUE(music);
+    const double musicLufs = LoudnessLufs(*music, MixerGain(MixLevels::kMusic));
+    double quietestVoice = 0;
+    for (const std::string& code : Voices().languages)
+      for (const std::string& line : lines)
+        if (auto clip = Built(Folder(content) + "res-" + code + "/" + line))
+          quietestVoice = std::min(quietestVoice, LoudnessLufs(*clip, MixerGain(1)));
+    double quietestEffect = 0;
+    std::string quietestName;
+    for (const auto& entry : std::filesystem::directory_iterator(assets + "/" + Folder(content))) {
+      const std::string name = entry.path().stem().string();
+      if (entry.path().extension() != ".wav" || name == "bgm" || std::ranges::count(lines, name)) continue;
+      auto clip = Built(Folder(content) + name);
+      ASSERT_TRUE(clip);
+      const double lufs = LoudnessLufs(*clip, MixerGain(1));
+      if (lufs < quietestEffect) {
+        quietestEffect = lufs;
+        quietestName = name;
+      }
+    }
+    ASSERT_FALSE(quietestName.empty());
+    EXPECT_LE(musicLufs, quietestVoice - MixLevels::kMusicUnderVoicesLU)
+        << "music " << musicLufs << " LUFS, quietest voice " << quietestVoice;
+    EXPECT_LE(musicLufs, quietestEffect - MixLevels::kMusicUnderEffectsLU)
+        << "music " << musicLufs << " LUFS, quietest effect " << quietestName << " " << quietestEffect;
   }
 }
 

@@ -179,6 +179,10 @@ struct ContentServer::Impl {
     const std::string what = req.path.substr(std::string_view(kControl).size());
     if (what == "posts" && req.method == "GET") {
       res.set_content(posts.ToJson(req.get_param_value("path")), "application/json");
+    } else if (what == "events" && req.method == "GET") {
+      const EventCounts counts = posts.Events();
+      res.set_content(nlohmann::ordered_json{{"events", counts.events}, {"unique", counts.unique}, {"repeats", counts.repeats}}.dump(),
+                      "application/json");
     } else if (what == "reset") {
       res.set_content(R"({"cleared":)" + std::to_string(posts.Clear()) + "}", "application/json");
     } else if (what == "fault" && req.method == "POST") {
@@ -206,6 +210,13 @@ struct ContentServer::Impl {
     // The control endpoints never play faults, so a fault on "/" can be cleared.
     if (req.path.rfind(kControl, 0) == 0) return Control(req, res);
     const std::optional<Fault> fault = faults.Match(req.path);
+    // A collector records a post as it arrives; a delay makes only its answer
+    // late, so the post is kept even when the answer never goes out.
+    bool kept = false;
+    if (fault && fault->delayMs > 0 && !fault->close && IsCollector(req)) {
+      Keep(req, fault->status > 0 ? fault->status : 200, fault);
+      kept = true;
+    }
     if (fault && fault->delayMs > 0 && !Delay(fault->delayMs)) {
       res.status = 503;
       return;
@@ -215,14 +226,19 @@ struct ContentServer::Impl {
       DropConnection(req);
       return;
     }
-    if (fault && fault->status > 0) {
+    if (fault && fault->maxBody >= 0 && req.body.size() > static_cast<std::size_t>(fault->maxBody)) {
+      res.status = 413;
+      res.set_content("fault: body larger than " + std::to_string(fault->maxBody) + " bytes\n", "text/plain");
+    } else if (fault && fault->maxBody >= 0) {
+      Route(req, res);
+    } else if (fault && fault->status > 0) {
       res.status = fault->status;
       res.set_content("fault: status " + std::to_string(fault->status) + "\n", "text/plain");
     } else {
       Route(req, res);
     }
     if (res.status == -1) res.status = 200;  // what cpp-httplib would send for an unset status
-    if (IsCollector(req)) Keep(req, res.status, fault);
+    if (IsCollector(req) && !kept) Keep(req, res.status, fault);
     if (fault && fault->bodyCut >= 0) CutBody(res, fault->bodyCut);
   }
 };
@@ -250,7 +266,17 @@ bool ContentServer::Start(std::string& error) {
   s.http.set_payload_max_length(16 * 1024 * 1024);
   auto handler = [&s](const httplib::Request& req, httplib::Response& res) { s.Handle(req, res); };
   s.http.Get(".*", handler);
-  s.http.Post(".*", handler);
+  // Posts read their body through a content reader: cpp-httplib refuses a
+  // form post over 8 KiB with 413 before any handler when it reads the body
+  // itself, and the event-log collector must take posts of real size.
+  s.http.Post(".*", [&s](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+    httplib::Request full = req;
+    reader([&full](const char* data, std::size_t size) {
+      full.body.append(data, size);
+      return true;
+    });
+    s.Handle(full, res);
+  });
   // The browser edition's page comes from another loopback origin: it may
   // read every answer, and its posts with their own headers pass the preflight.
   s.http.set_default_headers({{"Access-Control-Allow-Origin", "*"}, {"Access-Control-Expose-Headers", "*"}});

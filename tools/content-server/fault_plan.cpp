@@ -59,10 +59,16 @@ std::optional<Fault> ParseFault(std::string_view spec, std::string& error) {
         return std::nullopt;
       }
       fault.bodyCut = number;
+    } else if (kind == "max-body") {
+      if (!ReadNumber(value, 0, 1L << 40, number)) {
+        error = "max-body takes a byte count: " + std::string(part);
+        return std::nullopt;
+      }
+      fault.maxBody = number;
     } else if (kind == "close" && value.empty() && colon == std::string_view::npos) {
       fault.close = true;
     } else {
-      error = "unknown fault \"" + std::string(part) + "\" (status:N, delay:MS, body-cut:N, close)";
+      error = "unknown fault \"" + std::string(part) + "\" (status:N, delay:MS, body-cut:N, max-body:N, close)";
       return std::nullopt;
     }
   }
@@ -78,6 +84,7 @@ std::string DescribeFault(const Fault& fault) {
   auto add = [&](const std::string& part) { out += (out.empty() ? "" : ",") + part; };
   if (fault.delayMs > 0) add("delay:" + std::to_string(fault.delayMs));
   if (fault.status > 0) add("status:" + std::to_string(fault.status));
+  if (fault.maxBody >= 0) add("max-body:" + std::to_string(fault.maxBody));
   if (fault.bodyCut >= 0) add("body-cut:" + std::to_string(fault.bodyCut));
   if (fault.close) add("close");
   return out;

@@ -19,6 +19,7 @@ struct Fault {
   int status = 0;      // answer this status with a short text instead of the real answer
   long bodyCut = -1;   // send only this many body bytes, announcing the full length, then close
   bool close = false;  // drop the connection without any answer
+  long maxBody = -1;   // answer 413 to a request body larger than this
 };
 
 /// Reads "status:500", "delay:10000", "body-cut:100" or "close"; a delay may

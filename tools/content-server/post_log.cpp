@@ -32,7 +32,7 @@ std::string UtcNow() {
   return text;
 }
 
-nlohmann::ordered_json ToObject(long seq, const std::string& time, const KeptPost& post) {
+nlohmann::ordered_json ToObject(long seq, const std::string& time, const KeptPost& post, long events, long repeats) {
   nlohmann::ordered_json headers = nlohmann::ordered_json::object();
   for (const auto& [name, value] : post.headers) {
     const std::string shown = IsCredential(name) ? "***" : value;
@@ -42,8 +42,14 @@ nlohmann::ordered_json ToObject(long seq, const std::string& time, const KeptPos
       headers[name] = shown;
     }
   }
-  return {{"seq", seq},          {"time", time},         {"method", post.method}, {"path", post.path},
-          {"headers", headers},  {"body", post.body},    {"status", post.status}, {"fault", post.fault}};
+  nlohmann::ordered_json object = {{"seq", seq},         {"time", time},        {"method", post.method},
+                                    {"path", post.path},  {"headers", headers},  {"body", post.body},
+                                    {"status", post.status}, {"fault", post.fault}};
+  if (events >= 0) {
+    object["events"] = events;
+    object["repeats"] = repeats;
+  }
+  return object;
 }
 
 std::string Dump(const nlohmann::ordered_json& json) {
@@ -55,13 +61,34 @@ std::string Dump(const nlohmann::ordered_json& json) {
 
 PostLog::PostLog(std::string file) : file_(std::move(file)) {}
 
+void PostLog::CountEvents(Entry& entry) {
+  if (entry.post.path != "/q.php" || entry.post.status != 200) return;
+  std::string_view body = entry.post.body;
+  if (body.substr(0, 5) == "data=") body.remove_prefix(5);
+  const nlohmann::json form = nlohmann::json::parse(body, nullptr, false);
+  if (!form.is_object() || !form.contains("log") || !form["log"].is_array()) return;
+  entry.events = 0;
+  for (const nlohmann::json& event : form["log"]) {
+    ++entry.events;
+    ++counts_.events;
+    const auto uid = event.is_object() ? event.find("log_uid") : event.end();
+    if (uid != event.end() && uid->is_string() && !recorded_.insert(uid->get<std::string>()).second) {
+      ++entry.repeats;
+      ++counts_.repeats;
+    } else {
+      ++counts_.unique;
+    }
+  }
+}
+
 bool PostLog::Keep(KeptPost post) {
   std::lock_guard lock(mutex_);
   Entry entry{nextSeq_++, UtcNow(), std::move(post)};
+  CountEvents(entry);
   bool written = true;
   if (!file_.empty()) {
     std::ofstream out(file_, std::ios::app | std::ios::binary);
-    out << Dump(ToObject(entry.seq, entry.time, entry.post)) << '\n';
+    out << Dump(ToObject(entry.seq, entry.time, entry.post, entry.events, entry.repeats)) << '\n';
     written = static_cast<bool>(out.flush());
   }
   posts_.push_back(std::move(entry));
@@ -72,7 +99,7 @@ std::string PostLog::ToJson(std::string_view path) const {
   std::lock_guard lock(mutex_);
   nlohmann::ordered_json array = nlohmann::ordered_json::array();
   for (const Entry& entry : posts_) {
-    if (path.empty() || entry.post.path == path) array.push_back(ToObject(entry.seq, entry.time, entry.post));
+    if (path.empty() || entry.post.path == path) array.push_back(ToObject(entry.seq, entry.time, entry.post, entry.events, entry.repeats));
   }
   return Dump(array);
 }
@@ -87,6 +114,15 @@ std::size_t PostLog::Clear() {
 std::size_t PostLog::Count() const {
   std::lock_guard lock(mutex_);
   return posts_.size();
+}
+
+}  // namespace tools
+
+namespace tools {
+
+EventCounts PostLog::Events() const {
+  std::lock_guard lock(mutex_);
+  return counts_;
 }
 
 }  // namespace tools

@@ -1,7 +1,6 @@
 #include "app/dev/bread/bread_framework.h"
 
 #include <cmath>
-#include <random>
 #include <string>
 
 #include "app/dev/bread/bread_find.h"
@@ -16,6 +15,7 @@
 #include "engine/core/class_state.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/data/component_registry.h"
@@ -36,10 +36,8 @@ BreadFramework::RandomRange& RandomSource() {
   return source;
 }
 
-int DefaultRange(int min, int max) {
-  static std::mt19937 generator{std::random_device{}()};
-  return std::uniform_int_distribution<int>(min, max)(generator);
-}
+// The run's seeded service, so a scripted session sees the same breads every time.
+int DefaultRange(int min, int max) { return engine::Random::Stream("bread").Range(min, max); }
 
 // Bread templates in pick order: a uniform pick gives normal 3/6, special 2/6, minus 1/6.
 constexpr const char* kBreadTemplates[] = {"normal", "normal", "normal", "special", "special", "minus"};

@@ -3,6 +3,7 @@
 #include "app/dev/bread/bread_find.h"
 #include "app/dev/qb_scene_controller.h"
 #include "app/util/qb_list_data_manager.h"
+#include "app/util/qb_sound_manager.h"
 #include "engine/core/class_state.h"
 #include "engine/core/game_object.h"
 #include "engine/data/component_registry.h"
@@ -27,7 +28,10 @@ void UIBread::InitUI() {
   if (!replay) replay = Bread::FindInScene("btn_replay");
   btnReplay = replay ? replay->GetComponent<engine::ui::Button>() : nullptr;
   if (!btnReplay) return;
-  btnReplay->onClick.AddListener([] { QBSceneController::LoadingGameScene(Util::QBListDataManager::contentsName); });
+  btnReplay->onClick.AddListener([] {
+    Util::QBSoundManager::PlayButtonClick();
+    QBSceneController::LoadingGameScene(Util::QBListDataManager::contentsName);
+  });
   replay->SetActive(false);
 }
 

@@ -1,10 +1,10 @@
 #include "engine/platform/desktop/desktop_analytics.h"
 
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/file_io.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -49,13 +49,11 @@ void DesktopAnalytics::SetUserProperty(const std::string& name, const std::strin
 }
 
 void DesktopAnalytics::Append(const std::string& line) {
-  std::error_code ec;
-  fs::create_directories(fs::path(path_).parent_path(), ec);
-  std::FILE* file = std::fopen(path_.c_str(), "ab");
-  bool ok = file && std::fputs((line + "\n").c_str(), file) >= 0;
-  if (file) ok = std::fclose(file) == 0 && ok;
+  // One write per line: a kill leaves every earlier line whole.
+  FileResult appended = FileIO::Append(path_, line + "\n");
+  const bool ok = appended.ok;
   // Complain when writing starts to fail, not at every event: analytics must not flood the log.
-  if (!ok && !writeFailed_) Log::Warning("[analytics] cannot append to " + path_);
+  if (!ok && !writeFailed_) Log::Warning("[analytics] " + appended.error);
   writeFailed_ = !ok;
 }
 

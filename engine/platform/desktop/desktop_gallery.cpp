@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "engine/platform/desktop/child_process.h"
 #include "engine/platform/platform.h"
@@ -114,9 +115,8 @@ std::string DesktopGallery::Write(const std::vector<uint8_t>& bytes, const std::
     Log::Error("gallery: no place for " + name + " in " + folder.string());
     return {};
   }
-  std::string error;
-  if (!WriteFileAtomically(target.string(), bytes.data(), bytes.size(), &error)) {
-    Log::Error("gallery: " + error);
+  if (FileResult written = FileIO::WriteAtomic(target.string(), bytes); !written) {
+    Log::Error("gallery: " + written.error);
     return {};
   }
   Log::Info("gallery: saved " + target.string());

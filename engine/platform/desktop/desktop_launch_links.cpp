@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/net/transport_policy.h"
 #include "engine/platform/platform.h"
 
 namespace engine {
@@ -28,7 +29,8 @@ void DesktopLaunchLinks::SetLaunchUrl(std::string url) {
   }
   launchUrl_ = std::move(url);
   taken_ = false;
-  if (!launchUrl_.empty()) Log::Info("launch url : " + launchUrl_);
+  // A link may carry a token in its query: logged as web-request addresses are.
+  if (!launchUrl_.empty()) Log::Info("launch url : " + RedactUrl(launchUrl_));
 }
 
 void DesktopLaunchLinks::SetLinkHandler(LinkHandler handler) {

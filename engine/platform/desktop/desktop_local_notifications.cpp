@@ -7,7 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "engine/platform/desktop/data_files.h"
+#include "engine/core/file_io.h"
 
 namespace engine {
 namespace {
@@ -50,19 +50,26 @@ DesktopLocalNotifications::DesktopLocalNotifications(std::string dataDir, Clock 
 
 void DesktopLocalNotifications::Load() {
   pending_.clear();
-  std::string text, error;
-  ReadResult read = ReadWholeFile(path_, text, &error);
-  if (read == ReadResult::Missing) return;
+  FileRead read = FileIO::Read(path_);
+  if (read.status == ReadStatus::Missing) return;
+  std::string error = read.error;
   std::vector<LocalNotification> loaded;
-  if (read == ReadResult::Ok && ParseSchedule(text, loaded, error)) {
+  if (read.ok() && ParseSchedule(read.bytes, loaded, error)) {
     pending_ = std::move(loaded);
     std::stable_sort(pending_.begin(), pending_.end(), Earlier);
     return;
   }
-  std::string aside = KeepAside(path_);
+  if (!read.ok()) {
+    // Unreadable (permissions, an I/O error) is not damaged: left as it is, and not written over.
+    keepFile_ = true;
+    Log::Warning("local notifications: the schedule " + path_ + " cannot be read (" + error +
+                 "); starting with none and leaving the file as it is");
+    return;
+  }
+  std::string aside;
+  FileResult kept = FileIO::KeepAside(path_, &aside);
   Log::Warning("local notifications: the schedule " + path_ + " cannot be read (" + error + "); " +
-               (aside.empty() ? std::string("it could not be put aside") : "kept as " + aside) +
-               "; starting with none");
+               (kept ? "kept as " + aside : "it could not be put aside: " + kept.error) + "; starting with none");
 }
 
 bool DesktopLocalNotifications::Save() {
@@ -70,9 +77,9 @@ bool DesktopLocalNotifications::Save() {
   for (const LocalNotification& n : pending_)
     list.push_back({{"id", n.id}, {"title", n.title}, {"body", n.body}, {"when", ToSeconds(n.when)}});
   json root = {{"notifications", list}};
-  std::string error;
-  if (!WriteTextAtomically(path_, root.dump(2) + "\n", &error)) {
-    Log::Error("local notifications: cannot write the schedule: " + error);
+  if (keepFile_) return false;
+  if (FileResult written = FileIO::WriteAtomic(path_, root.dump(2) + "\n"); !written) {
+    Log::Error("local notifications: cannot write the schedule: " + written.error);
     return false;
   }
   return true;

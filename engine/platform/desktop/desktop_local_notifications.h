@@ -51,6 +51,7 @@ class DesktopLocalNotifications : public ILocalNotifications, public PlatformFra
   void ShowDue();
 
   std::string path_;
+  bool keepFile_ = false;  // the schedule exists but could not be read: never written over
   Clock clock_;
   std::vector<LocalNotification> pending_;  // earliest first
   std::deque<Banner> banners_;

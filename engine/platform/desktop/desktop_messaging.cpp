@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <random>
 
 #include "engine/core/log.h"
-#include "engine/platform/desktop/data_files.h"
+#include "engine/core/file_io.h"
+#include "engine/core/random.h"
 #include "engine/platform/platform.h"
 
 namespace engine {
@@ -14,21 +14,23 @@ namespace {
 using json = nlohmann::ordered_json;
 
 std::string NewToken() {
-  std::random_device rd;
   std::string token = "desktop-";
   static const char* hex = "0123456789abcdef";
-  for (int i = 0; i < 32; ++i) token += hex[rd() % 16];
+  for (int half = 0; half < 2; ++half) {
+    const std::uint64_t bits = Random::UniqueBits();
+    for (int shift = 60; shift >= 0; shift -= 4) token += hex[(bits >> shift) & 0xf];
+  }
   return token;
 }
 }  // namespace
 
 DesktopMessaging::DesktopMessaging(std::string dataDir) {
   state_->path = (std::filesystem::path(dataDir) / kFileName).string();
-  std::string text, error;
-  ReadResult read = ReadWholeFile(state_->path, text, &error);
-  bool ok = read == ReadResult::Missing;
-  if (read == ReadResult::Ok) {
-    json root = json::parse(text, nullptr, false);
+  FileRead read = FileIO::Read(state_->path);
+  std::string error = read.error;
+  bool ok = read.status == ReadStatus::Missing;
+  if (read.ok()) {
+    json root = json::parse(read.bytes, nullptr, false);
     if (root.is_object() && root.value("token", json()).is_string() && root.value("topics", json()).is_array()) {
       state_->token = root["token"].get<std::string>();
       for (const json& t : root["topics"])
@@ -38,9 +40,15 @@ DesktopMessaging::DesktopMessaging(std::string dataDir) {
       error = "not a messaging record";
     }
   }
-  if (!ok) {
-    std::string aside = KeepAside(state_->path);
-    Log::Warning("messaging: " + state_->path + " cannot be read (" + error + "); kept as " + aside);
+  if (!ok && !read.ok()) {
+    // Unreadable, not damaged: its token and topics may all be there, so it is not written over.
+    state_->keepFile = true;
+    Log::Warning("messaging: " + state_->path + " cannot be read (" + error + "); left as it is for this run");
+  } else if (!ok) {
+    std::string aside;
+    FileResult kept = FileIO::KeepAside(state_->path, &aside);
+    Log::Warning("messaging: " + state_->path + " cannot be read (" + error + "); " +
+                 (kept ? "kept as " + aside : "it could not be put aside: " + kept.error));
   }
   if (state_->token.empty()) {
     state_->token = NewToken();
@@ -56,8 +64,9 @@ DesktopMessaging::DesktopMessaging(std::string dataDir) {
 
 void DesktopMessaging::State::Save() const {
   json root = {{"token", token}, {"topics", topics}};
-  std::string error;
-  if (!WriteTextAtomically(path, root.dump(2) + "\n", &error)) Log::Error("messaging: cannot save: " + error);
+  if (keepFile) return;
+  if (FileResult written = FileIO::WriteAtomic(path, root.dump(2) + "\n"); !written)
+    Log::Error("messaging: cannot save: " + written.error);
 }
 
 void DesktopMessaging::Subscribe(const std::string& topic, Done done) {

@@ -30,6 +30,7 @@ class DesktopMessaging : public IMessaging {
  private:
   struct State {
     std::string path;
+    bool keepFile = false;  // the file exists but could not be read: never written over
     std::string token;
     bool tokenDelivered = false;
     std::vector<std::string> topics;

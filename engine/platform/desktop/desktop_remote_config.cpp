@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
-#include "engine/platform/desktop/data_files.h"
+#include "engine/core/file_io.h"
 #include "engine/platform/platform.h"
 
 namespace engine {
@@ -15,13 +15,12 @@ using json = nlohmann::json;
 RemoteFetchResult ReadValues(const std::string& path, std::map<std::string, std::string>& out) {
   RemoteFetchResult result;
   result.completed = true;
-  std::string text, error;
-  ReadResult read = ReadWholeFile(path, text, &error);
-  if (read == ReadResult::Missing) return result;
-  json root = read == ReadResult::Ok ? json::parse(text, nullptr, false) : json();
-  if (read != ReadResult::Ok || !root.is_object()) {
+  FileRead read = FileIO::Read(path);
+  if (read.status == ReadStatus::Missing) return result;
+  json root = read.ok() ? json::parse(read.bytes, nullptr, false) : json();
+  if (!read.ok() || !root.is_object()) {
     result.faulted = true;
-    result.error = read != ReadResult::Ok ? error : "remote_config.json is not a JSON object";
+    result.error = !read.ok() ? read.error : "remote_config.json is not a JSON object";
     return result;
   }
   for (const auto& [key, value] : root.items())

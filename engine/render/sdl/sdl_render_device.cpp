@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/render/sdl/software_triangle_split.h"
 
 namespace engine::sdl {
 
@@ -126,7 +127,10 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Open(const DeviceOptions& opti
   if (!device->window_) return fail("cannot open a window: " + SdlError());
 
   SDL_Renderer* renderer = nullptr;
-  bool software = options.headless || options.forceSoftware;
+  // Headless runs draw in software unless SDL_RENDER_DRIVER names a renderer, so the same scripted
+  // frames can be drawn by an accelerated renderer (on a display such as Xvfb) and compared.
+  const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  bool software = options.forceSoftware || (options.headless && (!named || !*named));
   if (!software) {
     renderer = SDL_CreateRenderer(device->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!renderer) Log::Warning(Format("render: no accelerated renderer ({0}), using software", {SdlError()}));
@@ -135,6 +139,7 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Open(const DeviceOptions& opti
   if (!renderer) return fail("cannot create a renderer: " + SdlError());
   device->link_ = std::make_shared<RendererLink>();
   device->link_->renderer = renderer;
+  device->software_ = device->RendererName() == "software";
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
   device->RefreshGeometry();
 
@@ -291,14 +296,56 @@ void SdlRenderDevice::DrawGeometry(const Texture* texture, const Vertex* vertice
   } else {
     SetDrawBlend(BlendMode::Alpha);
   }
+  if (software_ && SplitForSoftwareRaster(texture, vertices, count, indices, indexCount)) {
+    vertices = split_.data();
+    count = static_cast<int>(split_.size());
+    // SDL's software path merges two consecutive triangles that share two corners into one
+    // axis-aligned copy, and takes the pieces of a split triangle for such pairs: the middle piece
+    // and a corner piece of an upright sprite become a quarter rectangle and the corner piece is
+    // lost. Triangles that share no index are never merged.
+    splitIndices_.resize(count);
+    for (int i = 0; i < count; ++i) splitIndices_[i] = i;
+    indices = splitIndices_.data();
+    indexCount = count;
+  }
   scratch_.resize(count);
   for (int i = 0; i < count; ++i) {
     const Vertex& v = vertices[i];
-    scratch_[i] = SDL_Vertex{SDL_FPoint{v.position.x, v.position.y}, ToSdl(v.color), SDL_FPoint{v.uv.x, v.uv.y}};
+    SDL_FPoint at{v.position.x, v.position.y};
+    // The software renderer draws on whole pixels and cuts the fraction off each position, and
+    // off each width of the upright quads it copies as rectangles: pieces that meet at a
+    // fractional edge (a nine-sliced panel) then leave a pixel-wide gap. Corners rounded to whole
+    // pixels here make every piece end where the next begins.
+    if (software_) at = SDL_FPoint{std::floor(at.x + 0.5f), std::floor(at.y + 0.5f)};
+    scratch_[i] = SDL_Vertex{at, ToSdl(v.color), SDL_FPoint{v.uv.x, v.uv.y}};
   }
   if (SDL_RenderGeometry(link_->renderer, handle, scratch_.data(), count, indices, indices ? indexCount : 0) != 0) {
     ReportOnce(geometryErrorReported_, "geometry rejected: " + SdlError());
   }
+}
+
+bool SdlRenderDevice::SplitForSoftwareRaster(const Texture* texture, const Vertex* vertices, int count,
+                                             const int* indices, int indexCount) {
+  // Malformed calls go to SDL unchanged, which rejects them as it always has.
+  if (indices) {
+    if (indexCount <= 0 || indexCount % 3 != 0) return false;
+    for (int i = 0; i < indexCount; ++i) {
+      if (indices[i] < 0 || indices[i] >= count) return false;
+    }
+  } else if (count % 3 != 0) {
+    return false;
+  }
+  const int texW = texture ? texture->width() : 0;
+  const int texH = texture ? texture->height() : 0;
+  int depth = SoftwareSplitDepth(vertices, count, indices, indexCount, texW, texH);
+  if (depth == 0) return false;
+  if (depth > kMaxSoftwareSplitDepth) {
+    ReportOnce(splitTooDeepReported_, "geometry too large for the software renderer even when split");
+    depth = kMaxSoftwareSplitDepth;
+  }
+  split_.clear();
+  SplitTriangles(vertices, count, indices, indexCount, depth, split_);
+  return true;
 }
 
 void SdlRenderDevice::FillRect(Rect px, Color color, BlendMode blend) {

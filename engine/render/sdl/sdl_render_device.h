@@ -94,6 +94,10 @@ class SdlRenderDevice final : public RenderDevice {
   SdlTexture* OwnTexture(const Texture* texture) const;
   void SetDrawBlend(BlendMode mode);
   void ReportOnce(bool& reported, const std::string& what);
+  // Fills split_ with the triangles cut small enough for SDL's software rasteriser; false when
+  // the call needs no split (or is malformed) and goes to SDL as it is.
+  bool SplitForSoftwareRaster(const Texture* texture, const Vertex* vertices, int count, const int* indices,
+                              int indexCount);
 
   SDL_Window* window_ = nullptr;
   std::shared_ptr<RendererLink> link_;
@@ -108,9 +112,13 @@ class SdlRenderDevice final : public RenderDevice {
   bool hasClip_ = false;
   SDL_Rect clip_{};
 
+  bool software_ = false;  // SDL's software renderer: large triangles are split before drawing
+  std::vector<Vertex> split_;
+  std::vector<int> splitIndices_;
   std::vector<SDL_Vertex> scratch_;
   bool geometryErrorReported_ = false;
   bool targetLeftReported_ = false;
+  bool splitTooDeepReported_ = false;
 };
 
 }  // namespace engine::sdl

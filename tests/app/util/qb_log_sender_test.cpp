@@ -19,6 +19,7 @@
 #include <regex>
 #include <thread>
 
+#include "app/util/event_log_store.h"
 #include "app/util/qb_project_app_settings.h"
 #include "app/util/qb_setting_app_infomation.h"
 #include "app/util/server_settings.h"
@@ -251,26 +252,30 @@ constexpr const char* kBodyPattern = R"(data={
     {
       "event": "start_app",
       "time": "2024-03-10 15:20:00",
-      "pu": "y"
+      "pu": "y",
+      "log_uid": "u1"
     },
     {
       "event": "patcher_event",
       "time": "2024-03-10 15:20:00",
       "event_id": "12",
       "button": "ok",
-      "tries": 3
+      "tries": 3,
+      "log_uid": "u2"
     },
     {
       "event": "ubid",
-      "time": "2024-03-10 15:20:00"
+      "time": "2024-03-10 15:20:00",
+      "log_uid": "u3"
     }
   ]
 })";
 
 std::vector<QBEventLog> ThreeEvents() {
-  return {QBEventLog("start_app", EventData{{"pu", "y"}}),
-          QBEventLog("patcher_event", EventData{{"event_id", "12"}, {"button", "ok"}, {"tries", 3}}),
-          QBEventLog("ubid")};
+  const std::string now = "2024-03-10 15:20:00";
+  return {QBEventLog("start_app", now, EventData{{"pu", "y"}}, "u1"),
+          QBEventLog("patcher_event", now, EventData{{"event_id", "12"}, {"button", "ok"}, {"tries", 3}}, "u2"),
+          QBEventLog("ubid", now, std::nullopt, "u3")};
 }
 
 TEST_F(SenderTest, TheBodyCarriesTheFactsInOrderAndEachEventsFields) {
@@ -312,19 +317,23 @@ TEST_F(SenderTest, TheCollectorReceivesTheFormPostByteForByte) {
   EXPECT_EQ(posts[0]["status"], 200);
   EXPECT_EQ(posts[0]["headers"]["Content-Type"], "application/x-www-form-urlencoded");
   EXPECT_EQ(posts[0]["body"], engine::Format(kBodyPattern, {"net.quorbel.tideletplay", "LinuxPlayer", "6470000001", "null"}));
-  EXPECT_FALSE(fs::exists(FailedFile()));
+  EXPECT_TRUE(QBLogSender::ReadFailedEvents().empty());
   // Every post is logged at debug level with where it went, what and the answer.
   EXPECT_TRUE(log().Contains("QBLogSender: POST " + server.base() + "/q.php [start_app, patcher_event, ubid] -> 200"));
 }
 
-TEST_F(SenderTest, AFailedPostIsStoredAndTravelsAfterTheNextPostsOwnEvent) {
+// Stored events are older than a new one, so they go first: oldest first.
+TEST_F(SenderTest, AFailedPostIsStoredAndTravelsBeforeTheNextPostsOwnEvent) {
   struct Case {
     const char* secondFault;  // the fault in force for the second post
     bool storedAgain;
   };
   const Case cases[] = {{"none", false}, {"status:503", true}};
   for (const Case& c : cases) {
-    fs::remove(FailedFile());
+    fs::remove_all(QBLogSender::StoreFolderPath());
+    engine::ClassState::ResetAll();
+    QBLogSender::SetPlatformFacts([] { return QBLogSender::PlatformFacts{"6.1.0", "device-1", "Test Tablet"}; });
+    UseRecord();
     server.Stop();
     StartServer();
     Fault("/q.php=status:500");
@@ -337,14 +346,16 @@ TEST_F(SenderTest, AFailedPostIsStoredAndTravelsAfterTheNextPostsOwnEvent) {
     ASSERT_TRUE(SendAndWait("moreapps_btn"));
     json posts = Posts();
     ASSERT_EQ(posts.size(), 2u);
-    EXPECT_EQ(LoggedNames(posts[1]), (std::vector<std::string>{"moreapps_btn", "start_app", "patcher_event", "ubid"}));
+    EXPECT_EQ(LoggedNames(posts[1]), (std::vector<std::string>{"start_app", "patcher_event", "ubid", "moreapps_btn"}));
     json log = BodyJson(posts[1])["log"];
-    EXPECT_EQ(log[0]["time"], "2024-03-10 15:25:00");
-    EXPECT_EQ(log[1]["time"], "2024-03-10 15:20:00");  // resent events keep their time
-    EXPECT_EQ(log[2]["tries"], 3);
-    EXPECT_EQ(fs::exists(FailedFile()), c.storedAgain) << c.secondFault;
+    EXPECT_EQ(log[3]["time"], "2024-03-10 15:25:00");
+    EXPECT_EQ(log[0]["time"], "2024-03-10 15:20:00");  // resent events keep their time
+    EXPECT_EQ(log[0]["log_uid"], "u1");                 // and their identifier
+    EXPECT_EQ(log[1]["tries"], 3);
     if (c.storedAgain) {
-      EXPECT_EQ(StoredNames(), (std::vector<std::string>{"moreapps_btn", "start_app", "patcher_event", "ubid"}));
+      EXPECT_EQ(StoredNames(), (std::vector<std::string>{"start_app", "patcher_event", "ubid", "moreapps_btn"}));
+    } else {
+      EXPECT_TRUE(StoredNames().empty());
     }
     Clock::SetNow([] { return Clock::LocalDateTime(2024, 3, 10, 15, 20, 0); });
   }
@@ -354,19 +365,26 @@ TEST_F(SenderTest, TheStoredFileIsIndentedWithNameTimeAndData) {
   PointAt("http://127.0.0.1:1");  // nothing listens there: the post fails at once
   ASSERT_TRUE(SendAndWait("start_app", EventData{{"pu", "y"}}));
   ASSERT_TRUE(SendAndWait("ubid"));
-  EXPECT_EQ(ReadWhole(FailedFile()), R"({
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(QBLogSender::StoreFolderPath())) files.push_back(entry.path());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].filename(), "000000000001.json");
+  static const std::regex kUid(R"("uid": "[0-9a-f]{32}")");
+  EXPECT_EQ(std::regex_replace(ReadWhole(files[0]), kUid, R"("uid": "U")"), R"({
   "failed_event": [
-    {
-      "name": "ubid",
-      "time": "2024-03-10 15:20:00",
-      "data": null
-    },
     {
       "name": "start_app",
       "time": "2024-03-10 15:20:00",
       "data": {
         "pu": "y"
-      }
+      },
+      "uid": "U"
+    },
+    {
+      "name": "ubid",
+      "time": "2024-03-10 15:20:00",
+      "data": null,
+      "uid": "U"
     }
   ]
 })");
@@ -394,6 +412,8 @@ TEST_F(SenderTest, TheFactsAreGatheredOncePerProcess) {
   EXPECT_EQ(BodyJson(posts[1])["lang"], "ko");
 }
 
+// A failed-event file of the single-file form is taken over at the first
+// send; a damaged one is kept aside with what could be read of it taken over.
 TEST_F(SenderTest, AnUnreadableFileIsKeptAsideAndSendingGoesOn) {
   const char* contents[] = {
       "{\"failed_event\": [",                                      // cut off
@@ -404,6 +424,10 @@ TEST_F(SenderTest, AnUnreadableFileIsKeptAsideAndSendingGoesOn) {
   StartServer();
   for (const char* text : contents) {
     fs::remove_all(FailedFile().parent_path());
+    engine::ClassState::ResetAll();  // the take-over is once per process
+    QBLogSender::SetPlatformFacts([] { return QBLogSender::PlatformFacts{"6.1.0", "device-1", "Test Tablet"}; });
+    UseRecord();
+    PointAt(server.base());
     fs::create_directories(FailedFile().parent_path());
     std::ofstream(FailedFile()) << text;
     const size_t before = Posts().size();
@@ -415,10 +439,10 @@ TEST_F(SenderTest, AnUnreadableFileIsKeptAsideAndSendingGoesOn) {
     EXPECT_FALSE(fs::exists(FailedFile())) << text;
     std::vector<fs::path> aside;
     for (const auto& entry : fs::directory_iterator(FailedFile().parent_path()))
-      if (entry.path().filename().string().starts_with("send_failed_event.json.corrupt-")) aside.push_back(entry.path());
+      if (entry.path().filename().string().starts_with("send_failed_event.json.bad-")) aside.push_back(entry.path());
     ASSERT_EQ(aside.size(), 1u) << text;
     EXPECT_EQ(ReadWhole(aside[0]), text);
-    EXPECT_TRUE(log().Contains("was unreadable")) << text;
+    EXPECT_TRUE(log().Contains("was damaged")) << text;
 
     ASSERT_TRUE(SendAndWait("ubid"));  // and the next send is not held back either
     EXPECT_EQ(Posts().size(), before + 2) << text;
@@ -433,11 +457,11 @@ TEST_F(SenderTest, AnEmptyFileIsLeftAloneAndOverwrittenByTheNextFailure) {
   EXPECT_EQ(StoredNames(), std::vector<std::string>{"ubid"});
 }
 
-TEST_F(SenderTest, TwoPostsThatFailTogetherBothKeepTheirEvents) {
+TEST_F(SenderTest, ASendDuringAPostWaitsAndBothKeepTheirEventsWhenItFails) {
   StartServer();
   Fault("/q.php=delay:300,status:500");
-  // The second starts while the first is in flight; the first to fail must
-  // not have its events overwritten by the second.
+  // The second starts while the first is in flight: one post at a time, so it
+  // waits for that pass, which fails; both events stay stored.
   engine::RoutineHandle first = Send("start_app", EventData{{"pu", "y"}});
   StepFrames(1);
   engine::RoutineHandle second = Send("ubid");
@@ -445,7 +469,7 @@ TEST_F(SenderTest, TwoPostsThatFailTogetherBothKeepTheirEvents) {
   std::vector<std::string> stored = StoredNames();
   std::sort(stored.begin(), stored.end());
   EXPECT_EQ(stored, (std::vector<std::string>{"start_app", "ubid"}));
-  EXPECT_EQ(Posts().size(), 2u);
+  EXPECT_EQ(Posts().size(), 1u);
 }
 
 TEST_F(SenderTest, ASendStoppedBeforeTheAnswerKeepsItsEvents) {
@@ -468,7 +492,7 @@ TEST_F(SenderTest, AnAnswerOf200WhoseBodyIsCutStillCountsAsDelivered) {
   StartServer();
   Fault("/q.php=body-cut:0");
   ASSERT_TRUE(SendAndWait("start_app"));
-  EXPECT_FALSE(fs::exists(FailedFile()));
+  EXPECT_TRUE(StoredNames().empty());
   json posts = Posts();
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0]["status"], 200);
@@ -493,13 +517,114 @@ TEST_F(SenderTest, TheDesktopsIdentifierIsMadeOnceAndKeptAcrossRuns) {
   EXPECT_EQ(QBLogSender::userData().id, id);
 }
 
-TEST_F(SenderTest, DataKeysNamedEventOrTimeAreLeftOut) {
+TEST_F(SenderTest, DataKeysNamedEventTimeOrLogUidAreLeftOut) {
   QBLogSender::SetUserData();
   const std::string body = QBLogSender::BuildPostBody(
-      QBLogSender::userData(), {QBEventLog("x", EventData{{"event", "y"}, {"time", "z"}, {"k", "v"}})});
+      QBLogSender::userData(),
+      {QBEventLog("x", "2024-03-10 15:20:00", EventData{{"event", "y"}, {"time", "z"}, {"log_uid", "w"}, {"k", "v"}}, "u")});
   json log = json::parse(body.substr(5))["log"];
-  EXPECT_EQ(log[0], json({{"event", "x"}, {"time", "2024-03-10 15:20:00"}, {"k", "v"}}));
+  EXPECT_EQ(log[0], json({{"event", "x"}, {"time", "2024-03-10 15:20:00"}, {"k", "v"}, {"log_uid", "u"}}));
   EXPECT_TRUE(this->log().Contains("the field \"event\" of the event x is left out"));
+}
+
+// A backlog goes out oldest first, one bounded post at a time; a collector
+// that refuses a post as too large (413) gets half as many events next.
+TEST_F(SenderTest, ABacklogIsSplitIntoBoundedPostsInOrder) {
+  struct Case {
+    const char* name;
+    int stored;
+    int acceptEvents;  // the collector refuses bodies larger than this many events (0: any)
+    // (events, status) of each post, in order; the send's own event is the
+    // newest and rides in the last post.
+    std::vector<std::pair<int, int>> posts;
+  };
+  const Case cases[] = {
+      {"1,200 in three posts", 1200, 0, {{500, 200}, {500, 200}, {201, 200}}},
+      {"a 413 halves the next post", 1200, 300, {{500, 413}, {250, 200}, {250, 200}, {250, 200}, {250, 200}, {201, 200}}},
+      {"halved twice", 300, 130, {{301, 413}, {150, 413}, {75, 200}, {75, 200}, {75, 200}, {75, 200}, {1, 200}}},
+  };
+  auto event = [](int n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%05d", n);  // one width: every event the same size
+    return QBEventLog("backlog", "2024-03-10 15:20:00", EventData{{"n", std::string(text)}});
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::ClassState::ResetAll();
+    QBLogSender::SetPlatformFacts([] { return QBLogSender::PlatformFacts{"6.1.0", "device-1", "Test Tablet"}; });
+    UseRecord();
+    server.Stop();
+    StartServer();
+    fs::remove_all(QBLogSender::StoreFolderPath());
+    std::vector<QBEventLog> backlog;
+    for (int i = 0; i < c.stored; ++i) backlog.push_back(event(i));
+    EventLogStore store(QBLogSender::StoreFolderPath());
+    ASSERT_TRUE(store.Add(backlog));
+    if (c.acceptEvents > 0) {
+      QBLogSender::SetUserData();
+      const std::vector<QBEventLog> fits(backlog.begin(), backlog.begin() + c.acceptEvents);
+      Fault("/q.php=max-body:" + std::to_string(QBLogSender::BuildPostBody(QBLogSender::userData(), fits).size()));
+    }
+    ASSERT_TRUE(RunUntilEnded({owner->StartRoutine(QBLogSender::SendEventLog(event(c.stored)))}));
+    json posts = Posts();
+    std::string seen;
+    for (const json& post : posts) seen += std::to_string(BodyJson(post)["log"].size()) + "/" + post["status"].dump() + " ";
+    ASSERT_EQ(posts.size(), c.posts.size()) << seen;
+    std::vector<std::string> delivered;
+    for (size_t i = 0; i < posts.size(); ++i) {
+      const json log = BodyJson(posts[i])["log"];
+      EXPECT_EQ(static_cast<int>(log.size()), c.posts[i].first) << "post " << i;
+      EXPECT_EQ(posts[i]["status"], c.posts[i].second) << "post " << i;
+      if (posts[i]["status"] == 200)
+        for (const json& e : log) delivered.push_back(e["n"]);
+    }
+    ASSERT_EQ(delivered.size(), static_cast<size_t>(c.stored + 1));
+    EXPECT_TRUE(std::is_sorted(delivered.begin(), delivered.end())) << "oldest first, each once";
+    EXPECT_TRUE(StoredNames().empty());
+  }
+}
+
+TEST_F(SenderTest, AnEventTooLargeEvenAloneIsKeptApartAndTheQueueMovesOn) {
+  StartServer();
+  QBLogSender::SetUserData();
+  Fault("/q.php=max-body:2000");
+  EventLogStore store(QBLogSender::StoreFolderPath());
+  ASSERT_TRUE(store.Add({QBEventLog("huge", "2024-03-10 15:20:00", EventData{{"text", std::string(5000, 'x')}})}));
+  ASSERT_TRUE(SendAndWait("ubid"));
+  json posts = Posts();
+  ASSERT_EQ(posts.size(), 3u);  // both (413), the huge one alone (413), then ubid
+  EXPECT_EQ(LoggedNames(posts[2]), std::vector<std::string>{"ubid"});
+  EXPECT_EQ(posts[2]["status"], 200);
+  EXPECT_TRUE(StoredNames().empty());
+  EXPECT_TRUE(log().Contains("refuses the event huge"));
+  // Kept apart, not lost, and not in the queue any more.
+  int kept = 0;
+  for (const auto& entry : fs::directory_iterator(QBLogSender::StoreFolderPath() + "_refused"))
+    kept += ReadWhole(entry.path()).find(std::string(5000, 'x')) != std::string::npos;
+  EXPECT_EQ(kept, 1);
+}
+
+TEST_F(SenderTest, AFailureMidBacklogStopsThePassAndKeepsTheRest) {
+  StartServer();
+  EventLogStore store(QBLogSender::StoreFolderPath());
+  std::vector<QBEventLog> backlog(700, QBEventLog("old", "2024-03-10 15:00:00", std::nullopt));
+  for (QBEventLog& e : backlog) e.uid = QBEventLog::NewUid();
+  ASSERT_TRUE(store.Add(backlog));
+  // The second post fails: the first one's 500 events are gone, the other 201 wait.
+  Fault("/q.php=max-body:" + std::to_string(1 << 30));
+  engine::RoutineHandle send = Send("ubid");
+  for (int i = 0; i < 2000 && Posts().empty(); ++i) {
+    StepFrames(1);
+    engine::WebRequestSystem::Instance().WaitAndPoll(5);
+  }
+  Fault("/q.php=status:503");
+  ASSERT_TRUE(RunUntilEnded({send}));
+  json posts = Posts();
+  ASSERT_EQ(posts.size(), 2u);
+  EXPECT_EQ(posts[0]["status"], 200);
+  EXPECT_EQ(posts[1]["status"], 503);
+  EXPECT_EQ(StoredNames().size(), 201u);
+  EXPECT_EQ(StoredNames().back(), "ubid");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/util/mix_levels.h"
 #include "app/util/qb_language_manager.h"
 #include "app/util/qb_list_data_manager.h"
 #include "app/util/qb_sound_manager.h"
@@ -147,13 +148,17 @@ TEST_F(SoundManagerTest, CrossFadeHandsTheMusicOver) {
   engine::RoutineHandle fade = sound->PlayFadeIO("music/b", true);
   ASSERT_EQ(sound->audioBGMPool().size(), 1u);
   engine::AudioSource* fresh = sound->audioBGMPool().front().get();
+  // Music plays at the mix's music level, from the first loop to the faded-in one.
+  const float music = MixLevels::kMusic;
+  EXPECT_FLOAT_EQ(old->volume(), music);
   StepFrames(30);
-  EXPECT_NEAR(old->volume(), 0.5f, 0.05f);
-  EXPECT_NEAR(fresh->volume(), 0.5f, 0.05f);
+  EXPECT_NEAR(old->volume(), 0.5f * music, 0.05f * music);
+  EXPECT_NEAR(fresh->volume(), 0.5f * music, 0.05f * music);
   StepFrames(40);
   EXPECT_FALSE(fade.IsRunning());
   EXPECT_FALSE(oldRef) << "the old source is destroyed";
-  EXPECT_GT(fresh->volume(), 0.95f);
+  EXPECT_GT(fresh->volume(), 0.95f * music);
+  EXPECT_LE(fresh->volume(), music);
   EXPECT_EQ(sound->GetNameBGM(), "b");
 }
 

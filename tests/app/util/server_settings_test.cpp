@@ -210,5 +210,30 @@ TEST_F(ServerSettingsTest, TheCommandLineTakesTheServerFlags) {
   EXPECT_EQ(error, "--server needs a value");
 }
 
+// Bad command lines are refused with a clear error that never repeats a password.
+TEST_F(ServerSettingsTest, BadCommandLinesAreRefusedWithoutEchoingSecrets) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+    const char* never;
+  };
+  const Case cases[] = {
+      {{"--data-dir", ""}, "--data-dir needs a folder", nullptr},
+      {{"--server", "http://kid:hunter2@127.0.0.1:9"}, "--server http://***@127.0.0.1:9: a server base carries no user name",
+       "hunter2"},
+      {{"--server", "https://:s3cret@example.org/"}, "carries no user name or password", "s3cret"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    AppOptions options;
+    std::string error;
+    EXPECT_FALSE(ParseAppOptions(c.args, options, error));
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    if (c.never) {
+      EXPECT_EQ(error.find(c.never), std::string::npos) << error;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace Quorbel::Util

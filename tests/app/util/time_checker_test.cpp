@@ -118,6 +118,7 @@ struct FocusStep {
 struct FocusCase {
   std::vector<FocusStep> steps;
   float expected;
+  double quitAt = -1;  // the app quits then (the engine's quit hooks), or not at all
 };
 
 class TimeCheckerFocusTest : public TimeCheckerTest, public ::testing::WithParamInterface<FocusCase> {};
@@ -128,6 +129,10 @@ TEST_P(TimeCheckerFocusTest, TheStoredTimeLeavesOutThePeriodsWithoutFocus) {
     AdvanceTo(step.at);
     Focus(step.focused);
   }
+  if (GetParam().quitAt >= 0) {
+    AdvanceTo(GetParam().quitAt);
+    TimeChecker::Instance()->OnApplicationQuit();
+  }
   EXPECT_NEAR(TimeChecker::savedTime(), GetParam().expected, 0.05f);
 }
 
@@ -136,7 +141,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FocusCase{{{100, false}, {130, true}, {200, false}}, 170.0f},
                       FocusCase{{{50, false}}, 50.0f},
                       FocusCase{{{10, true}, {60, false}}, 60.0f},  // a gain before any loss counts nothing
-                      FocusCase{{{20, false}, {25, true}, {40, false}, {70, true}, {90, false}}, 55.0f}));
+                      FocusCase{{{20, false}, {25, true}, {40, false}, {70, true}, {90, false}}, 55.0f},
+                      // A desktop run ends by quitting, mostly without losing focus first.
+                      FocusCase{{}, 42.0f, 42},
+                      FocusCase{{{100, false}, {130, true}}, 170.0f, 200},
+                      FocusCase{{{50, false}}, 50.0f, 80}));  // quit while in the background: nothing more
 
 TEST_F(TimeCheckerTest, TheFirstCompletedSendMakesTheKeeper) {
   engine::Component* owner = engine::GameObject::Create("caller")->AddComponent<engine::Component>();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -123,11 +125,89 @@ TEST_F(FileIOTest, RemoveAndTheAfterWriteHook) {
   FileIO::FailStepForTesting("write", ENOSPC);
   EXPECT_FALSE(FileIO::WriteAtomic(Path("a"), std::string_view("2")).ok);
   FileIO::FailStepForTesting("", 0);
+  EXPECT_TRUE(FileIO::Remove(Path("a")));
+  EXPECT_TRUE(FileIO::Remove(Path("a")));  // nothing there: no change, no call
   FileIO::SetAfterWriteHook(nullptr);
-  EXPECT_EQ(written, std::vector<std::string>{Path("a")});
-  EXPECT_TRUE(FileIO::Remove(Path("a")));
-  EXPECT_TRUE(FileIO::Remove(Path("a")));
+  EXPECT_EQ(written, (std::vector<std::string>{Path("a"), Path("a")}));
   EXPECT_EQ(FileIO::Read(Path("a")).status, ReadStatus::Missing);
+}
+
+// A write that arrives in pieces (a download): until Commit nothing is
+// under the real name; a failure or a writer dropped on the way leaves the
+// old file and no temporary one.
+TEST_F(FileIOTest, APiecewiseWriteIsAllOrNothing) {
+  struct Case {
+    const char* name;
+    const char* failStep;  // "" for none
+    bool commit;
+    const char* after;     // the target's content afterwards
+  } cases[] = {
+      {"committed", "", true, "piece one, piece two"},
+      {"dropped before commit", "", false, "old"},
+      {"write fails", "write", true, "old"},
+      {"sync fails", "sync", true, "old"},
+      {"rename fails", "rename", true, "old"},
+  };
+  std::string path = Path("video.mp4");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(FileIO::WriteAtomic(path, std::string_view("old")));
+    {
+      AtomicFileWriter writer;
+      ASSERT_TRUE(writer.Open(path));
+      EXPECT_EQ(FilesIn(), 2) << "the pieces go beside the target";
+      EXPECT_TRUE(writer.Write("piece one, ", 11));
+      EXPECT_EQ(FileIO::Read(path).bytes, "old");
+      FileIO::FailStepForTesting(c.failStep, EIO);
+      FileResult second = writer.Write("piece two", 9);
+      FileResult committed = c.commit && second ? writer.Commit() : FileResult{};
+      FileIO::FailStepForTesting("", 0);
+      if (*c.failStep) {
+        EXPECT_FALSE(second.ok && committed.ok);
+        EXPECT_NE((second.ok ? committed : second).error.find(strerror(EIO)), std::string::npos);
+      }
+    }
+    EXPECT_EQ(FileIO::Read(path).bytes, c.after);
+    EXPECT_EQ(FilesIn(), 1) << "a temporary file was left behind";
+  }
+}
+
+TEST_F(FileIOTest, AppendAddsWholeLinesAndReportsFailure) {
+  std::string path = Path("logs/analytics.jsonl");
+  ASSERT_TRUE(FileIO::Append(path, "one\n"));
+  ASSERT_TRUE(FileIO::Append(path, "two\n"));
+  EXPECT_EQ(FileIO::Read(path).bytes, "one\ntwo\n");
+  FileIO::FailStepForTesting("write", ENOSPC);
+  FileResult full = FileIO::Append(path, "three\n");
+  FileIO::FailStepForTesting("", 0);
+  EXPECT_FALSE(full.ok);
+  EXPECT_NE(full.error.find("No space left"), std::string::npos) << full.error;
+}
+
+// A killed writer's temporary file goes at the next open; one of a process
+// that still runs (this one) stays.
+TEST_F(FileIOTest, LeftoversOfKilledWritersAreRemoved) {
+  std::string path = Path("prefs.json");
+  ASSERT_TRUE(FileIO::WriteAtomic(path, std::string_view("{}")));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    AtomicFileWriter writer;
+    if (writer.Open(path)) ::kill(::getpid(), SIGKILL);  // dies holding its temporary file
+    _exit(1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  AtomicFileWriter mine;
+  ASSERT_TRUE(mine.Open(path));
+  EXPECT_EQ(FilesIn(), 3);
+  FileIO::RemoveLeftovers(path);
+  EXPECT_EQ(FilesIn(), 2) << "the killed one's went, ours stays";
+  mine.Discard();
+  EXPECT_EQ(FilesIn(), 1);
+  FileIO::RemoveLeftovers(Path("other.json"));  // nothing of another name is touched
+  EXPECT_EQ(FileIO::Read(path).bytes, "{}");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/core/application.h"
+#include "engine/core/file_io.h"
 #include "engine/data/player_prefs.h"
 #include "tests/support/engine_harness.h"
 
@@ -64,7 +65,8 @@ TEST_F(PlayerPrefsTest, AProcessKilledBetweenFlushesKeepsTheLastFlush) {
   PlayerPrefs::Open(file);
   EXPECT_EQ(PlayerPrefs::GetInt("kept"), 2);
   EXPECT_FALSE(PlayerPrefs::HasKey("lost"));
-  EXPECT_FALSE(fs::exists(file + ".tmp"));
+  for (auto& e : fs::directory_iterator(harness.dataDir()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 TEST_F(PlayerPrefsTest, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
@@ -78,7 +80,7 @@ TEST_F(PlayerPrefsTest, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
     EXPECT_TRUE(log().Contains("unreadable")) << text;
     int aside = 0;
     for (auto& e : fs::directory_iterator(harness.dataDir())) {
-      if (e.path().filename().string().starts_with("prefs.json.corrupt-")) {
+      if (e.path().filename().string().starts_with("prefs.json.bad-")) {
         std::ifstream in(e.path());
         std::string kept((std::istreambuf_iterator<char>(in)), {});
         if (kept == text) ++aside;
@@ -86,6 +88,68 @@ TEST_F(PlayerPrefsTest, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
     }
     EXPECT_EQ(aside, 1) << "the unreadable file is kept, not overwritten: " << text;
     EXPECT_FALSE(fs::exists(file));
+  }
+}
+
+// A file that exists but cannot be read may hold every value: it is never
+// written over, and the run goes on with what it sets in memory.
+TEST_F(PlayerPrefsTest, AnUnreadableFileIsLoggedOnceAndNeverReplaced) {
+  {
+    std::ofstream(file) << R"({"version": 1, "values": {"k": {"int": 5}}})";
+  }
+  const std::string before = FileIO::Read(file).bytes;
+  FileIO::FailStepForTesting("read", EIO);
+  PlayerPrefs::Open(file);
+  FileIO::FailStepForTesting("", 0);
+  EXPECT_EQ(log().Count("cannot read '" + file + "' (Input/output error)"), 1);
+  EXPECT_EQ(PlayerPrefs::GetInt("k", -1), -1);
+  PlayerPrefs::SetInt("k", 6);
+  EXPECT_EQ(PlayerPrefs::GetInt("k"), 6);
+  StepFrames(3);
+  PlayerPrefs::Save();
+  EXPECT_EQ(FileIO::Read(file).bytes, before);
+  int files = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(harness.dataDir())) ++files;
+  EXPECT_EQ(files, 1) << "nothing moved aside, no temporary file";
+}
+
+// A data folder that cannot be written: one clear line at start naming the
+// folder and the reason, then at most one a minute however often it is tried,
+// and no temporary file left behind.
+TEST_F(PlayerPrefsTest, AnUnwritableFolderIsReportedOnceAMinuteNotEveryFrame) {
+  struct Case {
+    const char* step;
+    int err;
+    const char* reason;
+  } cases[] = {{"create", EACCES, "Permission denied"}, {"write", ENOSPC, "No space left on device"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    log().Clear();
+    FileIO::FailStepForTesting(c.step, c.err);
+    PlayerPrefs::Open(file);
+    if (std::string(c.step) == "create")
+      EXPECT_EQ(log().Count("the data folder '" + harness.dataDir().string() + "' cannot be written (" + c.reason + ")"), 1);
+    for (int i = 0; i < 600; ++i) {  // ten seconds of frames, a change in each
+      PlayerPrefs::SetInt("frame", i);
+      StepFrames(1);
+    }
+    const int early = log().Count("could not write '" + file + "'");
+    EXPECT_LE(early, 1);
+    AdvanceSeconds(61);
+    PlayerPrefs::SetInt("frame", -1);
+    StepFrames(2);
+    EXPECT_EQ(log().Count("could not write '" + file + "'"), early + 1);
+    EXPECT_TRUE(log().Contains(c.reason));
+    FileIO::FailStepForTesting("", 0);
+    int files = 0;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator(harness.dataDir())) ++files;
+    EXPECT_EQ(files, 0) << "no empty temporary file";
+    // Once the folder takes writes again, the values in memory are saved.
+    AdvanceSeconds(2);
+    StepFrames(1);
+    PlayerPrefs::Close();
+    EXPECT_EQ(PlayerPrefs::GetInt("frame"), -1);
+    fs::remove(file);
   }
 }
 

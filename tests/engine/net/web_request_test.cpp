@@ -48,6 +48,16 @@ std::string ReadFile(const fs::path& path) {
 
 void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
+// A download still in progress, or one a failure left behind: the atomic
+// writer's temporary file beside its target.
+bool PartialFileIn(const fs::path& dir) {
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".", 0) == 0 && name.find(".tmp-") != std::string::npos) return true;
+  }
+  return false;
+}
+
 // A port nothing listens on: bound once by us, then released.
 int UnusedPort() {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -289,7 +299,7 @@ TEST_F(WebRequestTest, GetToFileRenamesOnlyOnSuccess) {
   auto request = Run(WebRequest::GetToFile(Url("/text"), target.string()));
   ASSERT_EQ(request->result(), Result::Success) << request->error();
   EXPECT_EQ(ReadFile(target), "hello, world");
-  EXPECT_FALSE(fs::exists(target.string() + ".part"));
+  EXPECT_FALSE(PartialFileIn(dir_));
   EXPECT_EQ(request->text(), "");
   EXPECT_EQ(request->downloadedBytes(), 12u);
 }
@@ -313,18 +323,22 @@ TEST_F(WebRequestTest, FailedGetToFileLeavesNoFile) {
     for (const fs::path& target : {fresh, kept}) {
       auto request = Run(WebRequest::GetToFile(c.url, target.string()));
       EXPECT_EQ(request->result(), c.result) << request->error();
-      EXPECT_FALSE(fs::exists(target.string() + ".part"));
+      EXPECT_FALSE(PartialFileIn(dir_));
     }
     EXPECT_FALSE(fs::exists(fresh));
     EXPECT_EQ(ReadFile(kept), "old copy");
   }
 }
 
-TEST_F(WebRequestTest, GetToFileInAMissingFolderIsADataProcessingError) {
-  const fs::path target = dir_ / "missing" / "video.mp4";
+TEST_F(WebRequestTest, GetToFileMakesAMissingFolderAndFailsWhereNoneCanBeMade) {
+  const fs::path made = dir_ / "missing" / "video.mp4";
+  EXPECT_EQ(Run(WebRequest::GetToFile(Url("/text"), made.string()))->result(), Result::Success);
+  EXPECT_EQ(ReadFile(made), "hello, world");
+  WriteFile(dir_ / "plain", "a file where a folder should be");
+  const fs::path target = dir_ / "plain" / "video.mp4";
   auto request = Run(WebRequest::GetToFile(Url("/text"), target.string()));
   EXPECT_EQ(request->result(), Result::DataProcessingError);
-  EXPECT_NE(request->error().find("video.mp4.part"), std::string::npos) << request->error();
+  EXPECT_NE(request->error().find("plain"), std::string::npos) << request->error();
   EXPECT_FALSE(fs::exists(target));
 }
 
@@ -501,13 +515,13 @@ TEST_F(WebRequestTest, StoppingATransferDiscardsItsPartialFile) {
     request->Send();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
     while (request->downloadedBytes() == 0 && std::chrono::steady_clock::now() < deadline) Net().WaitAndPoll(5);
-    ASSERT_TRUE(fs::exists(target.string() + ".part"));
+    ASSERT_TRUE(PartialFileIn(dir_));
     c.stop(*request);
     EXPECT_TRUE(request->isDone());
     EXPECT_EQ(request->result(), Result::ConnectionError);
     EXPECT_EQ(request->error(), "aborted");
     EXPECT_EQ(Net().ActiveCount(), 0);
-    EXPECT_FALSE(fs::exists(target.string() + ".part"));
+    EXPECT_FALSE(PartialFileIn(dir_));
     EXPECT_FALSE(fs::exists(target));
   }
   auto unsent = WebRequest::Get(Url("/text"));

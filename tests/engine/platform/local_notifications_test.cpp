@@ -70,7 +70,7 @@ TEST_P(CorruptScheduleTest, IsPutAsideAndLogged) {
   auto notes = Open();
   EXPECT_TRUE(notes->Pending().empty());
   EXPECT_TRUE(log().Contains("cannot be read"));
-  fs::path aside = File().string() + ".corrupt";
+  fs::path aside = File().string() + ".bad-1";
   ASSERT_TRUE(fs::exists(aside));
   EXPECT_EQ(ReadFile(aside), GetParam()) << "the damaged content is kept for a person to look at";
 

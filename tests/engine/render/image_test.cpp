@@ -214,9 +214,10 @@ TEST_F(ImageFileTest, FailedWritesReportAndKeepTheOldFile) {
   EXPECT_FALSE(EncodePng(Image(), path.string(), &error));
   EXPECT_EQ(ReadAll(path), before);
   error.clear();
-  EXPECT_FALSE(EncodePng(Pattern(4, 4), (dir / "no" / "such" / "dir.png").string(), &error));
+  // A folder where a file is cannot be made.
+  EXPECT_FALSE(EncodePng(Pattern(4, 4), (path / "inside.png").string(), &error));
   EXPECT_FALSE(error.empty());
-  EXPECT_FALSE(fs::exists(dir / "no"));
+  EXPECT_EQ(ReadAll(path), before);
 }
 
 TEST_F(ImageFileTest, UnreadableFilesAreReportedByName) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "engine/core/log.h"
@@ -162,6 +163,76 @@ TEST_P(RenderDeviceTest, TrapezoidQuadCoversTheForeshortenedCard) {
   // The far edge is really shorter: its top corner region is empty, the near one is not.
   EXPECT_TRUE(PixelNear(frame.Pixel(195, top + 5), kBlack));
   EXPECT_TRUE(PixelNear(frame.Pixel(103, top + 5), kWhite));
+}
+
+// A tall sprite on a 4:3 tablet: a 1200 x 900 pixel quad from a 2048 x 1024 picture, turned by
+// 8 degrees. SDL's software rasteriser overflows its texel arithmetic on such a triangle (rows of
+// garbage, or nothing at all in later SDL versions) unless the device splits it first.
+TEST_P(RenderDeviceTest, LargeTurnedQuadFromALargeTextureShowsEachQuarterOfThePicture) {
+  constexpr int kBigW = 1600, kBigH = 1200, kTexW = 2048, kTexH = 1024;
+  device.reset();
+  DeviceOptions options;
+  options.headless = GetParam() == Renderer::HeadlessSoftware;
+  options.width = kBigW;
+  options.height = kBigH;
+  device = RenderDevice::Create(options);
+  ASSERT_NE(device, nullptr);
+  Image picture(kTexW, kTexH);
+  const Rgba8 quarters[2][2] = {{kRed, kGreen}, {kBlue, kWhite}};  // [row][column]
+  for (int y = 0; y < kTexH; ++y) {
+    for (int x = 0; x < kTexW; ++x) picture.SetPixel(x, y, quarters[y * 2 / kTexH][x * 2 / kTexW]);
+  }
+  auto texture = device->CreateTexture(picture);
+  ASSERT_NE(texture, nullptr);
+
+  const float angle = 8 * 3.14159265f / 180, c = std::cos(angle), s = std::sin(angle);
+  const Vector2 centre{kBigW / 2.0f, kBigH / 2.0f};
+  const float halfW = 600, halfH = 450;
+  // Picture coordinates (-1..1 across, -1..1 down) to a screen pixel.
+  auto place = [&](float u, float v) {
+    float x = u * halfW, y = v * halfH;
+    return Vector2{centre.x + x * c - y * s, centre.y + x * s + y * c};
+  };
+  device->BeginFrame(Color::black());
+  device->DrawQuad(texture.get(), {place(-1, -1), place(1, -1), place(1, 1), place(-1, 1)});
+  Image frame = Frame();
+  test::SaveForInspection(frame, "large_turned_quad");
+
+  // Every sample well inside a quarter (away from its borders) shows that quarter's colour.
+  int wrong = 0, checked = 0;
+  for (float v = -0.95f; v <= 0.95f; v += 0.05f) {
+    for (float u = -0.95f; u <= 0.95f; u += 0.05f) {
+      if (std::abs(u) < 0.04f || std::abs(v) < 0.04f) continue;
+      Vector2 p = place(u, v);
+      Rgba8 expected = quarters[v < 0 ? 0 : 1][u < 0 ? 0 : 1];
+      ++checked;
+      if (!PixelNear(frame.Pixel(static_cast<int>(p.x), static_cast<int>(p.y)), expected, 16)) ++wrong;
+    }
+  }
+  EXPECT_GT(checked, 1000);
+  EXPECT_EQ(wrong, 0) << "of " << checked << " samples";
+  // Outside the turned quad stays black.
+  EXPECT_TRUE(PixelNear(frame.Pixel(100, 100), kBlack));
+  EXPECT_TRUE(PixelNear(frame.Pixel(kBigW - 100, kBigH - 100), kBlack));
+}
+
+// The pieces of a nine-sliced panel meet at fractional pixels; no gap may open between them.
+TEST_P(RenderDeviceTest, UprightQuadsMeetingAtAFractionalEdgeLeaveNoGap) {
+  auto white = device->CreateTexture(Image(8, 8, kWhite));
+  ASSERT_NE(white, nullptr);
+  device->BeginFrame(Color::black());
+  const float top = 10.4f, bottom = 60.6f;
+  const float edges[] = {10.6f, 50.5f, 90.2f, 130.7f};
+  for (int i = 0; i < 3; ++i) {
+    device->DrawQuad(white.get(), {Vector2{edges[i], top}, Vector2{edges[i + 1], top}, Vector2{edges[i + 1], bottom},
+                                   Vector2{edges[i], bottom}});
+  }
+  Image frame = Frame();
+  int gaps = 0;
+  for (int x = 12; x <= 128; ++x) gaps += frame.Pixel(x, 30).r < 128 ? 1 : 0;
+  EXPECT_EQ(gaps, 0);
+  EXPECT_TRUE(PixelNear(frame.Pixel(5, 30), kBlack));
+  EXPECT_TRUE(PixelNear(frame.Pixel(135, 30), kBlack));
 }
 
 TEST_P(RenderDeviceTest, UntexturedGeometryUsesVertexColoursAndIndices) {
@@ -348,7 +419,9 @@ TEST_P(RenderDeviceTest, ScreenshotWritesTheFrameAsPng) {
   EXPECT_TRUE(PixelNear(shot.Pixel(0, 0), kRed));
   EXPECT_TRUE(PixelNear(shot.Pixel(15, 15), kBlue));
 
-  EXPECT_FALSE(SaveScreenshot(*device, (dir / "missing" / "shot.png").string(), &error));
+  // A missing folder is made; one where a file stands cannot be.
+  EXPECT_TRUE(SaveScreenshot(*device, (dir / "missing" / "shot.png").string(), &error)) << error;
+  EXPECT_FALSE(SaveScreenshot(*device, (std::filesystem::path(path) / "shot.png").string(), &error));
   EXPECT_FALSE(error.empty());
   std::filesystem::remove_all(dir);
 }

@@ -277,6 +277,45 @@ TEST_F(ContentServerTest, FaultedPostsAreStillKept) {
   EXPECT_EQ(posts[1]["body"], "data={\"n\": 2}");
 }
 
+// The collector keeps an event-log post of real size, drops an event whose
+// "log_uid" it recorded before and counts it; a late answer is late only:
+// the post was recorded when it came in.
+TEST_F(ContentServerTest, TheCollectorDropsRepeatsByTheirIdentifier) {
+  const std::string pad(20000, 'p');  // over cpp-httplib's own 8 KiB limit for form posts
+  auto post = [&](const std::string& uids) {
+    std::string log;
+    for (char uid : uids) log += std::string(log.empty() ? "" : ",") + R"({"event": "e", "log_uid": ")" + uid + R"("})";
+    return Post("/q.php", "data={\"pad\": \"" + pad + "\", \"log\": [" + log + "]}", "application/x-www-form-urlencoded");
+  };
+  EXPECT_EQ(post("ab")->responseCode(), 200);
+  EXPECT_EQ(post("bc")->responseCode(), 200);
+  SetFault("/q.php=status:500");  // refused: not recorded, so not a repeat later
+  EXPECT_EQ(post("d")->responseCode(), 500);
+  SetFault("/q.php=delay:2000");
+  auto late = WebRequest::Post(Url("/q.php"), "data={\"log\": [{\"event\": \"e\", \"log_uid\": \"e\"}]}",
+                               "application/x-www-form-urlencoded");
+  late->SetTimeout(0.2);
+  Run(late);
+  EXPECT_NE(late->error().find("timed out"), std::string::npos) << late->error();
+  SetFault("/q.php=none");
+  EXPECT_EQ(post("de")->responseCode(), 200);
+
+  const Json counts = GetJson("/_control/events");
+  EXPECT_EQ(counts, Json({{"events", 7}, {"unique", 5}, {"repeats", 2}})) << counts.dump();
+  const Json posts = GetJson("/_control/posts?path=/q.php");
+  ASSERT_EQ(posts.size(), 5u);
+  EXPECT_EQ(posts[1]["repeats"], 1);
+  EXPECT_FALSE(posts[2].contains("repeats"));  // answered 500
+  EXPECT_EQ(posts[3]["status"], 200);          // kept on arrival, answered late
+  EXPECT_EQ(posts[4]["repeats"], 1);           // "e" came late before; "d" never counted
+}
+
+TEST_F(ContentServerTest, MaxBodyRefusesOnlyLargerBodies) {
+  SetFault("/q.php=max-body:100");
+  EXPECT_EQ(Post("/q.php", "data=" + std::string(95, 'x'), "application/x-www-form-urlencoded")->responseCode(), 200);
+  EXPECT_EQ(Post("/q.php", "data=" + std::string(96, 'x'), "application/x-www-form-urlencoded")->responseCode(), 413);
+}
+
 TEST_F(ContentServerTest, RefusesBadFaultsAndEscapingPaths) {
   auto bad = Post("/_control/fault", "/q.php=teapot", "text/plain");
   EXPECT_EQ(bad->responseCode(), 400);

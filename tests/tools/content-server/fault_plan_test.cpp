@@ -17,6 +17,8 @@ TEST(FaultPlanTest, ReadsEachKindOfFault) {
       {"body-cut:100", "body-cut:100", ""},
       {"body-cut:0", "body-cut:0", ""},
       {"close", "close", ""},
+      {"max-body:8192", "max-body:8192", ""},
+      {"max-body:big", "", "byte count"},
       {" delay:2000 , status:503 ", "delay:2000,status:503", ""},
       {"status:503,delay:2000", "delay:2000,status:503", ""},
       {"status:99", "", "from 100 to 599"},
