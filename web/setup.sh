@@ -1,18 +1,15 @@
 #!/usr/bin/env bash
-# Installs what the browser edition needs beyond the desktop's packages:
-# Debian's emscripten, Chromium (tests), fonttools (font subsets), and the
-# source entries apt needs to fetch the libraries' Debian sources. The source
-# entries go in a file of their own, copied from the binary entries apt
-# already uses (release suites only), so no mirror is named here. Idempotent.
+# The source entries apt needs to fetch the libraries' Debian sources for the
+# browser edition (its packages are in scripts/setup). The entries go in a
+# file of their own, copied from the binary entries apt already uses (release
+# suites only), so no mirror is named here. Idempotent.
 set -euo pipefail
 
-PACKAGES=(emscripten chromium python3-fonttools dpkg-dev)
 SRC_LIST=/etc/apt/sources.list.d/tidelet-web-sources.sources
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-updated=0
 
 has_deb_src() {
   grep -rqsE '^(deb-src |Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null
@@ -20,7 +17,7 @@ has_deb_src() {
 
 if ! has_deb_src; then
   # Every "Types: deb" stanza (and every one-line "deb" entry) again as deb-src.
-  entries="$(python3 - <<'PY'
+  entries="$(/usr/bin/python3 - <<'PY'
 import glob, re
 out = []
 for path in sorted(glob.glob('/etc/apt/sources.list.d/*.sources')):
@@ -55,15 +52,5 @@ PY
   echo "web setup: adding deb-src entries in $SRC_LIST" >&2
   printf '%s\n' "$entries" | $SUDO tee "$SRC_LIST" >/dev/null
   $SUDO apt-get update -qq
-  updated=1
 fi
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then missing+=("$p"); fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "web setup: installing ${missing[*]}" >&2
-  [ "$updated" = 1 ] || $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
