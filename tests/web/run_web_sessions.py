@@ -39,7 +39,7 @@ SESSIONS = [
     ("bread_happy", {"lang": "ko", "scene": "BreadPreviewHappy"}, os.path.join(ACTIVITIES, "bread", "tests", "bread_happy.script"),
      ["bread catch: happy ending"], ["bread_happy.png"]),
     ("card_play", {"lang": "ko", "scene": "CardPreview", "env": "TIDELET_RANDOM_SEED=7"},
-     os.path.join(ACTIVITIES, "cardflip", "tests", "card_play.script"),
+     os.path.join(HERE, "scripts", "card_pairs.script"),
      ["card flip: dealt 1 1 9 9 7 7", "card flip: pairs found 3"], ["card_pair.png", "card_all_pairs.png"]),
     ("bubble_play", {"lang": "ko", "scene": "BubblePreview", "env": "TIDELET_RANDOM_SEED=7"},
      os.path.join(ACTIVITIES, "bubbletap", "tests", "bubble_play.script"), ["bubble tap: "], ["bubble_ending.png"]),
