@@ -4,13 +4,16 @@
 #include "app/dev/activity_preview.h"
 #include "app/dev/activity_registry.h"
 #include "app/dev/effect_spawn_controller.h"
+#include "app/dev/intro_script.h"
 #include "app/dev/main_scene.h"
 #include "app/dev/qb_base_interactive.h"
 #include "app/dev/qb_scene_controller.h"
 #include "app/dev/tidelet_base_framework.h"
+#include "app/dev/title_scene.h"
 #include "app/util/qb_popup_manager.h"
 #include "app/util/qb_project_app_settings.h"
 #include "app/util/sound_list.h"
+#include "engine/data/component_registry.h"
 
 namespace Quorbel {
 
@@ -23,6 +26,8 @@ void RegisterAppComponents() {
   Dev::EffectSpawnController::RegisterComponent();
   Dev::RegisterSceneFlowComponents();
   Dev::RegisterMainSceneComponents();
+  engine::ComponentRegistry::Add<Dev::IntroScript>("IntroScript");
+  engine::ComponentRegistry::Add<Dev::TitleScene>("TitleScene");
   Account::RegisterAccountComponents();
   Dev::ActivityPreview::RegisterComponent();
   Dev::RegisterActivityComponents();

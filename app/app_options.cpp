@@ -25,7 +25,8 @@ usage: tidelet-play [options]
   --country CODE        the device country, e.g. KR, US (default: from the locale)
   --scene NAME          start in this scene instead of the first one
   --assets DIR          an asset folder to search first (may be given more than once)
-  --size WxH            window size in pixels (default 1560x720)
+  --size WxH            window size in pixels (default: the largest 1560x720-shaped
+                        window the screen holds)
   --server URL          every server of the app at this base (http://127.0.0.1:8080),
                         keeping each address's path; also TIDELET_SERVER
   --allow-insecure-http plain http to hosts other than this machine
@@ -35,8 +36,11 @@ usage: tidelet-play [options]
   --editor              development-machine application services: test mode on,
                         every permission granted, no reminders
   --launch-url URL      start as if opened by this link
-  --seed N              seed every draw of chance (also TIDELET_RANDOM_SEED); the seed
-                        of each run is logged, so any run can be repeated
+  --seed N              seed every draw of chance (also a script's `seed` line, then
+                        TIDELET_RANDOM_SEED); each run's seed is logged, so it can be repeated
+  --record FILE         write this session (touches, mouse, back key, each at its frame,
+                        after the seed, size and scene) as a script that replays it;
+                        the run steps exactly 1/60 s a frame, in a window too
   --help                this text
 )";
 }
@@ -120,6 +124,8 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
       out.editor = true;
     } else if (a == "--launch-url") {
       if (!value(out.launchUrl)) return false;
+    } else if (a == "--record") {
+      if (!value(out.record)) return false;
     } else if (a == "--seed") {
       if (!value(out.seed)) return false;
       std::uint64_t parsed = 0;

@@ -37,7 +37,8 @@ struct AppOptions {
   bool editor = false;
   /// The URL the app is started with, as a link would start it on a phone.
   std::string launchUrl;
-  std::string seed;  ///< --seed; empty: TIDELET_RANDOM_SEED or the clock
+  std::string seed;  ///< --seed; empty: the script's, TIDELET_RANDOM_SEED or the clock
+  std::string record;  ///< --record: where the session is written as a script
   bool help = false;
 };
 

@@ -4,9 +4,9 @@
 
 #include "app/app_components.h"
 #include "app/dev/activity_registry.h"
-#include "app/account/kids_lock_popup.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "app/util/qb_application.h"
@@ -21,6 +21,7 @@
 #include "engine/net/transport_policy.h"
 #include "engine/platform/platform.h"
 #include "engine/render/scene/render_context.h"
+#include "engine/runtime/runtime.h"
 
 #ifndef TIDELET_SOURCE_ASSETS
 #define TIDELET_SOURCE_ASSETS "assets"
@@ -33,12 +34,21 @@ namespace Quorbel {
 
 std::vector<engine::ResourceRoot> DefaultAssetRoots() {
   std::vector<engine::ResourceRoot> roots;
-  if (const char* env = std::getenv("TIDELET_ASSETS"); env && *env) {
+  if (const std::string env = engine::Platform::Environment("TIDELET_ASSETS"); !env.empty()) {
     std::stringstream ss(env);
     std::string part;
     while (std::getline(ss, part, ':'))
       if (!part.empty()) roots.push_back(part);
     return roots;
+  }
+  // An installed copy (cmake --install) keeps every asset beside the program, in one folder.
+  if (std::string bin = engine::Runtime::ExecutableFolder(); !bin.empty()) {
+    std::filesystem::path installed = std::filesystem::path(bin) / ".." / "share" / "tidelet-play" / "assets";
+    std::error_code ec;
+    if (std::filesystem::is_directory(installed, ec)) {
+      roots.push_back(std::filesystem::weakly_canonical(installed, ec).string());
+      return roots;
+    }
   }
   // The shared hand-made assets, each activity's own folders, then what the
   // build generated from art/ and the activities' drawings and recipes.
@@ -55,10 +65,6 @@ std::vector<engine::ResourceRoot> DefaultAssetRoots() {
 void SetUpApp(engine::Runtime& runtime, const AppOptions& options) {
   RegisterAppComponents();
   engine::Random::SeedForRun(options.seed);
-  // TIDELET_RANDOM_SEED makes the app's draws repeat, so a scripted session
-  // knows what the parental gate will ask.
-  if (const char* seed = std::getenv("TIDELET_RANDOM_SEED"); seed && *seed)
-    Account::KidsLockPopup::SeedRandom(static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)));
   // The command line overrides the locale's facts.
   if (!options.language.empty()) engine::Platform::Device().SetLanguageCode(options.language);
   if (!options.country.empty()) engine::Platform::Device().SetCountryCode(options.country);
@@ -112,6 +118,6 @@ bool ApplyScriptSettings(AppOptions& options, std::string& error) {
   return true;
 }
 
-std::string FirstScene() { return "MainScene"; }
+std::string FirstScene() { return "Intro"; }
 
 }  // namespace Quorbel

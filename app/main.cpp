@@ -9,8 +9,10 @@
 #include "app/app_setup.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/scene_manager.h"
 #include "engine/runtime/frame_loop.h"
+#include "engine/input/session_recorder.h"
 #include "engine/runtime/runtime.h"
 
 int main(int argc, char** argv) {
@@ -34,8 +36,10 @@ int main(int argc, char** argv) {
   runtime.headless = options.headless;
   runtime.width = options.width;
   runtime.height = options.height;
+  runtime.fitToScreen = !options.sizeGiven;
   runtime.dataDir = options.dataDir;
   runtime.scriptFile = options.script;
+  runtime.recordFile = options.record;
   runtime.logLevel = options.logLevel;
   for (const std::string& root : options.assetRoots) runtime.assetRoots.push_back(root);
   runtime.launchUrl = options.launchUrl;
@@ -50,7 +54,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   Quorbel::SetUpApp(*app, options);
-  engine::SceneManager::LoadScene(options.scene.empty() ? Quorbel::FirstScene() : options.scene);
+  const std::string scene = options.scene.empty() ? Quorbel::FirstScene() : options.scene;
+  if (engine::SessionRecorder* recorder = app->recorder())
+    recorder->SetHeader({engine::Random::RunSeed(), options.width, options.height, scene});
+  engine::SceneManager::LoadScene(scene);
   return engine::RunFrameLoop(app->engine(), options.frames, [app, screenshot = options.screenshot] {
     if (!screenshot.empty() && !app->Screenshot(screenshot)) return 1;
     engine::Log::Info("bye");

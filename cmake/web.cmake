@@ -54,6 +54,8 @@ function(tidelet_sound)
 endfunction()
 function(tidelet_voice_lines)
 endfunction()
+function(tidelet_round_button)
+endfunction()
 
 # The program's link: a .js loader and a .wasm; the page (web/page) is ours.
 set(TIDELET_WEB_LINK_OPTIONS

@@ -1,6 +1,5 @@
 #include "app/account/kids_lock_popup.h"
 
-#include <random>
 #include <string>
 
 #include "app/util/qb_language_manager.h"
@@ -9,6 +8,7 @@
 #include "app/util/qb_sound_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/data/localization.h"
 #include "engine/data/template.h"
@@ -17,11 +17,6 @@
 
 namespace Quorbel::Account {
 namespace {
-
-std::mt19937& Random() {
-  static std::mt19937 rng{std::random_device{}()};
-  return rng;
-}
 
 engine::ui::Text* TextAt(engine::Transform* root, std::string_view path) {
   engine::Transform* t = root->Find(path);
@@ -40,7 +35,6 @@ void PlayClick() {
 
 }  // namespace
 
-void KidsLockPopup::SeedRandom(std::uint32_t seed) { Random().seed(seed); }
 
 KidsLockPopup* KidsLockPopup::Open(MembershipManager::KidsLockCallback callback) {
   auto templ = Util::QBPopupManager::LoadPopup(kPopupName);
@@ -70,10 +64,11 @@ bool KidsLockPopup::Setup() {
   engine::Transform* root = transform()->Find("root");
   if (!root) return false;
 
-  // Three different digits, drawn by hand from the engine's generator so
-  // that a seeded preview asks the same numbers on every library.
+  // Three different digits from the gate's own stream, so that a seeded run
+  // asks the same numbers whatever else drew before.
   std::array<int, 9> digits{1, 2, 3, 4, 5, 6, 7, 8, 9};
-  for (int i = 8; i > 0; --i) std::swap(digits[i], digits[Random()() % static_cast<unsigned>(i + 1)]);
+  engine::RandomStream& random = engine::Random::Stream("parental gate");
+  for (int i = 8; i > 0; --i) std::swap(digits[i], digits[random.Range(0, i)]);
   for (int i = 0; i < kDigitCount; ++i) answer_[i] = digits[i];
 
   const std::string language = Util::QBLanguageManager::GetLanguageCode(Util::QBLanguageManager::ContentsLanguage());

@@ -42,8 +42,6 @@ class KidsLockPopup : public Util::QBBasePopup {
   /// The digits tapped so far.
   const std::vector<int>& entered() const { return entered_; }
 
-  /// Makes the numbers asked for repeat from run to run (scripted previews).
-  static void SeedRandom(std::uint32_t seed);
 
  private:
   bool Setup();

@@ -104,9 +104,11 @@ void MainScene::Awake() {
 
   ChangeLanguageContents();
 
-  if (engine::PlayerPrefs::GetInt(kAppOpenCountKey, 0) >= kSeasonalHideFromOpenCount)
+  if (const int opened = engine::PlayerPrefs::GetInt(kAppOpenCountKey, 0); opened >= kSeasonalHideFromOpenCount) {
     for (engine::GameObject* decoration : engine::GameObject::FindGameObjectsWithTag(kSeasonalTag))
       decoration->SetActive(false);
+    engine::Log::Debug("MainScene: seasonal decorations hidden (app start " + std::to_string(opened) + ")");
+  }
 }
 
 void MainScene::BindButtons(engine::Transform* content) {

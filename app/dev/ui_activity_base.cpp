@@ -6,6 +6,7 @@
 
 #include "app/util/qb_desktop_application.h"
 #include "app/util/scene_singleton.h"
+#include "engine/platform/platform.h"
 #include "engine/core/class_state.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -28,8 +29,9 @@ std::function<int()>& Source() {
 // services up. A developer can pretend a bar through the environment; the
 // offset it asks for comes from half the bar's height.
 int DesktopSoftNaviHeight() {
-  const char* text = std::getenv("TIDELET_SAFE_AREA_OFFSET");
-  if (text && *text) {
+  const std::string setting = engine::Platform::Environment("TIDELET_SAFE_AREA_OFFSET");
+  if (!setting.empty()) {
+    const char* text = setting.c_str();
     char* end = nullptr;
     const long offset = std::strtol(text, &end, 10);
     if (*end == '\0' && offset >= 0 && offset <= 10000) return static_cast<int>(offset * 2);

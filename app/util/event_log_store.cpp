@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "engine/core/log.h"
+#include "engine/data/json_text.h"
 
 namespace Quorbel::Util {
 namespace {
@@ -77,8 +78,9 @@ bool ParseEvent(const Json& entry, QBEventLog& out, std::string& why) {
     for (const auto& [key, value] : found->items()) {
       if (value.is_string()) {
         data->emplace_back(key, value.get<std::string>());
-      } else if (value.is_number_integer()) {
-        data->emplace_back(key, value.get<long long>());
+      } else if (std::optional<std::int64_t> n =
+                     value.is_number_integer() ? engine::JsonNumber<std::int64_t>(value) : std::nullopt) {
+        data->emplace_back(key, static_cast<long long>(*n));
       } else {
         why = "an event field that is neither a text nor a whole number";
         return false;
@@ -154,9 +156,9 @@ bool EventLogStore::Load(const std::string& path, std::vector<QBEventLog>& event
   if (read.status == engine::ReadStatus::Missing) return true;
   std::string why;
   if (read.ok()) {
-    Json doc = Json::parse(read.bytes, nullptr, false);
-    if (doc.is_discarded()) {
-      why = "not JSON";
+    Json doc;
+    if (!engine::ParseJson(read.bytes, doc, why)) {  // `why` says why not
+      events.clear();
     } else if (!doc.is_object() || !doc.contains("failed_event") || !doc["failed_event"].is_array()) {
       why = "no \"failed_event\" list";
     } else {
@@ -302,6 +304,12 @@ std::size_t EventLogStore::TakeOver(const std::string& legacyFile) {
   // The entries are handled one by one as the parser meets them and dropped
   // from the document, so only one file's worth is ever held.
   auto each = [&](int depth, Json::parse_event_t event, Json& parsed) {
+    // As engine::ParseJson does: nothing nested past the limit is kept.
+    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+        depth >= engine::kMaxJsonDepth) {
+      if (why.empty()) why = "nested deeper than " + std::to_string(engine::kMaxJsonDepth) + " levels";
+      return false;
+    }
     if (depth == 1 && event == Json::parse_event_t::key) topKey = parsed.get<std::string>();
     if (depth != 2 || event != Json::parse_event_t::object_end || topKey != "failed_event") return true;
     QBEventLog e("", "", std::nullopt, "-");

@@ -1,11 +1,9 @@
 #include "app/util/qb_log_sender.h"
 
-#include <sys/utsname.h>
 
 #include <cctype>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -20,6 +18,7 @@
 #include "engine/data/player_prefs.h"
 #include "engine/net/transport_policy.h"
 #include "engine/net/web_request.h"
+#include "engine/platform/platform.h"
 
 namespace Quorbel::Util {
 namespace {
@@ -58,21 +57,6 @@ std::string Lower(std::string text) {
   return text;
 }
 
-std::string Trimmed(std::string text) {
-  const auto space = [](unsigned char c) { return std::isspace(c) != 0; };
-  while (!text.empty() && space(static_cast<unsigned char>(text.back()))) text.pop_back();
-  size_t start = 0;
-  while (start < text.size() && space(static_cast<unsigned char>(text[start]))) ++start;
-  return text.substr(start);
-}
-
-std::string FirstLineOf(const char* file) {
-  std::ifstream in(file);
-  std::string line;
-  if (in) std::getline(in, line);
-  return Trimmed(line);
-}
-
 // A random identifier kept with the app's data: the event log can tell runs of
 // one installation apart without learning anything about the machine.
 std::string InstallId() {
@@ -84,20 +68,12 @@ std::string InstallId() {
   return id;
 }
 
-QBLogSender::PlatformFacts DesktopFacts() {
+// The device's facts as the platform layer tells them.
+QBLogSender::PlatformFacts DeviceFacts() {
   QBLogSender::PlatformFacts facts;
-  utsname system{};
-  const bool known = uname(&system) == 0;
-  if (known) {
-    // "6.1.0-18-amd64" is reported as "6.1.0", as a phone reports "14".
-    std::string release = system.release;
-    size_t end = 0;
-    while (end < release.size() && (std::isdigit(static_cast<unsigned char>(release[end])) || release[end] == '.')) ++end;
-    facts.osVersion = release.substr(0, end);
-  }
+  facts.osVersion = engine::Platform::Device().OsRelease();
   facts.deviceId = InstallId();
-  facts.deviceModel = FirstLineOf("/sys/class/dmi/id/product_name");
-  if (facts.deviceModel.empty() && known) facts.deviceModel = system.machine;
+  facts.deviceModel = engine::Platform::Device().DeviceModel();
   return facts;
 }
 
@@ -352,7 +328,7 @@ void QBLogSender::SetUserData() {
   u.country = Lower(engine::Application::systemCountryCode());
   u.timezone = UtcOffsetSeconds(Clock::Now());
   u.os = PlatformName(platform);
-  const PlatformFacts facts = s.platformFacts ? s.platformFacts() : DesktopFacts();
+  const PlatformFacts facts = s.platformFacts ? s.platformFacts() : DeviceFacts();
   u.os_ver = facts.osVersion;
   u.id = facts.deviceId;
   u.device = facts.deviceModel;

@@ -1,16 +1,20 @@
 #include "app/util/qb_project_app_settings.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/file_io.h"
 #include "engine/core/log.h"
+#include "engine/data/json_text.h"
 #include "engine/data/resources.h"
 
 namespace Quorbel::Util {
 namespace {
 
 using Json = nlohmann::json;
+
+// The record is flat: a member holds a text, a flag or a number.
+constexpr int kMaxDepth = 8;
 
 // Copies a present key into the field; a key of another type is an error, so
 // that a typo in the record ("true" as a string) does not pass unnoticed.
@@ -58,9 +62,11 @@ bool ReadPlatform(const Json& doc, AndroidPlatform& into, std::string& error) {
 }  // namespace
 
 std::optional<QBProjectAppSettings> QBProjectAppSettings::FromJson(const std::string& text, std::string& error) {
-  Json doc = Json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
+  Json doc;
+  std::string problem;
+  if (!engine::ParseJson(text, doc, problem, kMaxDepth) || !doc.is_object()) {
     error = "not a JSON object";
+    if (doc.is_null() && problem != "not valid JSON") error += " (" + problem + ")";
     return std::nullopt;
   }
   QBProjectAppSettings s;
@@ -102,15 +108,13 @@ std::optional<QBProjectAppSettings> QBProjectAppSettings::FromJson(const std::st
 }
 
 std::shared_ptr<QBProjectAppSettings> QBProjectAppSettings::FromFile(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    engine::Log::Error("QBProjectAppSettings: cannot read " + file);
+  const engine::FileRead read = engine::FileIO::Read(file);
+  if (!read.ok()) {
+    engine::Log::Error("QBProjectAppSettings: cannot read " + file + (read.error.empty() ? "" : ": " + read.error));
     return nullptr;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
   std::string error;
-  std::optional<QBProjectAppSettings> record = FromJson(text.str(), error);
+  std::optional<QBProjectAppSettings> record = FromJson(read.bytes, error);
   if (!record) {
     engine::Log::Error("QBProjectAppSettings: " + file + ": " + error);
     return nullptr;

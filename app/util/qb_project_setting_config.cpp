@@ -1,16 +1,15 @@
 #include "app/util/qb_project_setting_config.h"
 
-#include <cstdlib>
-
 #include "engine/core/log.h"
+#include "engine/platform/platform.h"
 
 namespace Quorbel::Util {
 namespace {
 
 std::optional<std::string> Read(const char* variable) {
-  const char* value = std::getenv(variable);
-  if (!value || !*value) return std::nullopt;
-  return std::string(value);
+  std::string value = engine::Platform::Environment(variable);
+  if (value.empty()) return std::nullopt;
+  return value;
 }
 
 constexpr const char* kAll[] = {

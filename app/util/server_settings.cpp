@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/util/qb_project_app_settings.h"
+#include "engine/platform/platform.h"
 #include "engine/core/class_state.h"
 #include "engine/core/log.h"
 #include "engine/net/transport_policy.h"
@@ -53,10 +54,7 @@ std::string HostOfAuthority(std::string_view authority) {
   return std::string(authority.substr(0, authority.find(':')));
 }
 
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
+std::string Env(const char* name) { return engine::Platform::Environment(name); }
 
 // One base from one source; a bad one is logged and not used.
 std::optional<std::string> UsableBase(const std::string& base, std::string_view source) {

@@ -1,33 +1,29 @@
 #include "app/util/sound_list.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <random>
-#include <sstream>
 
 #include "app/util/qb_language_manager.h"
 #include "app/util/qb_list_data_manager.h"
 #include "app/util/qb_resource_loader.h"
 #include "app/util/qb_sound_manager.h"
+#include "engine/core/file_io.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/data/json_text.h"
 #include "engine/data/resources.h"
 
 namespace Quorbel::Util {
 using engine::AudioClip;
 
-std::function<int(int)> SoundList::randomIndex = [](int count) {
-  static std::mt19937 rng{std::random_device{}()};
-  return std::uniform_int_distribution<int>(0, count - 1)(rng);
-};
+namespace {
+int StreamIndex(int count) { return engine::Random::Stream("sound list").Range(0, count - 1); }
+}  // namespace
+
+std::function<int(int)> SoundList::randomIndex = StreamIndex;
 
 namespace {
-const bool registered [[maybe_unused]] = engine::ClassState::Register([] {
-  SoundList::randomIndex = [](int count) {
-    static std::mt19937 rng{std::random_device{}()};
-    return std::uniform_int_distribution<int>(0, count - 1)(rng);
-  };
-});
+const bool registered [[maybe_unused]] = engine::ClassState::Register([] { SoundList::randomIndex = StreamIndex; });
 
 bool ReadClips(const nlohmann::json& doc, const char* key, std::vector<std::shared_ptr<AudioClip>>& out,
                const std::string& file) {
@@ -45,13 +41,13 @@ bool ReadClips(const nlohmann::json& doc, const char* key, std::vector<std::shar
 }  // namespace
 
 std::shared_ptr<SoundList> SoundList::FromFile(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto doc = nlohmann::json::parse(ss.str(), nullptr, false);
+  const engine::FileRead read = engine::FileIO::Read(file);
+  nlohmann::json doc;
+  std::string problem;
+  const bool parsed = engine::ParseJson(read.bytes, doc, problem);
   auto list = std::make_shared<SoundList>();
   list->source_ = file;
-  if (doc.is_discarded() || !doc.is_object() || !ReadClips(doc, "clips", list->_lstAudioClips, file) ||
+  if (!parsed || !doc.is_object() || !ReadClips(doc, "clips", list->_lstAudioClips, file) ||
       !ReadClips(doc, "localizedClips", list->_lstLocalizedAudioClips, file) ||
       !ReadClips(doc, "randomClips", list->_lstRendomAudioClips, file)) {
     engine::Log::Error(file + ": not a sound list");

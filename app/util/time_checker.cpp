@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/util/qb_log_sender.h"
+#include "engine/core/checked_number.h"
 #include "engine/core/class_state.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -54,7 +55,12 @@ void TimeChecker::SendPreviousLog() {
   const float last = savedTime();
   engine::Log::Info("last tts : " + FloatText(last));
   if (last > 1.0f) {
-    StartRoutine(QBLogSender::SendEventLog("tts", EventData{{"stime", static_cast<long long>(last)}}), "tts");
+    // The stored value comes from a file: one that no whole number of seconds
+    // holds is dropped, not posted as whatever the conversion makes of it.
+    if (std::optional<long long> seconds = engine::NarrowNumber<long long>(last))
+      StartRoutine(QBLogSender::SendEventLog("tts", EventData{{"stime", *seconds}}), "tts");
+    else
+      engine::Log::Warning("last tts " + FloatText(last) + " is out of range; not sent");
     SetSavedTime(0.0f);
   }
 }

@@ -6,7 +6,9 @@
 // the figure.
 #include <benchmark/benchmark.h>
 
+#include "app/app_components.h"
 #include "app/app_setup.h"
+#include "engine/runtime/engine_parts.h"
 #include "app/dev/bread/bread_framework.h"
 #include "app/dev/effect_spawn_controller.h"
 #include "app/dev/qb_base_interactive.h"
@@ -43,21 +45,9 @@ struct BusyBread {
     engine::Log::SetConsole(false);
     engine::Screen::SetSize(1560, 720);
     engine::Input::Reset();
-    engine::InstallDataLoaders();
-    engine::RegisterRenderComponents();
-    engine::RegisterAudioComponents();
-    engine::RegisterAnimComponents();
-    engine::RegisterPhysicsComponents();
-    engine::ui::RegisterUIComponents();
-    Quorbel::Util::SoundList::RegisterLoader();
-    Quorbel::Dev::TideletBaseFramework::RegisterComponent();
-    Quorbel::Dev::QBBaseInteractive::RegisterComponent();
-    Quorbel::Dev::RegisterSceneFlowComponents();
-    Quorbel::Dev::RegisterBreadComponents();
-    engine::Physics2D::Install(engine);
-    engine::Animation::Install(engine);
-    engine::AudioSystem::Install(engine, true);
-    engine::ui::UI::Install(engine);
+    engine::RegisterEngineTypes();
+    Quorbel::RegisterAppComponents();
+    engine::InstallEngineSystems(engine);
     engine::Resources::SetRoots(Quorbel::DefaultAssetRoots());
     QBListDataManager::activityName = "games";
     QBListDataManager::contentsName = "bread";

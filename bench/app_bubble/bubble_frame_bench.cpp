@@ -8,7 +8,9 @@
 
 #include <vector>
 
+#include "app/app_components.h"
 #include "app/app_setup.h"
+#include "engine/runtime/engine_parts.h"
 #include "app/dev/bubbletap/bubble_spawn_controller.h"
 #include "app/dev/bubbletap/bubble_tap_framework.h"
 #include "app/dev/bubbletap/bubble_tap_interactive.h"
@@ -45,18 +47,10 @@ struct Field {
     engine::Log::SetConsole(false);
     engine::ClassState::ResetAll();
     engine::Screen::SetSize(1560, 720);
-    engine::Input::Reset();
     engine::Resources::SetRoots(Quorbel::DefaultAssetRoots());
-    engine::InstallDataLoaders();
-    engine::RegisterRenderComponents();
-    engine::RegisterAudioComponents();
-    engine::RegisterAnimComponents();
-    engine::RegisterPhysicsComponents();
-    Quorbel::Util::SoundList::RegisterLoader();
-    Quorbel::Dev::RegisterBubbleTapComponents();
-    engine::Physics2D::Install(engine);
-    engine::Animation::Install(engine);
-    engine::AudioSystem::Install(engine, true);
+    engine::RegisterEngineTypes();
+    Quorbel::RegisterAppComponents();
+    engine::InstallEngineSystems(engine);
     Quorbel::Util::QBListDataManager::activityName = "games";
     Quorbel::Util::QBListDataManager::contentsName = "bubbletap";
 

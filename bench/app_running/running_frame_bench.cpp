@@ -6,6 +6,7 @@
 // without a render system.
 #include <benchmark/benchmark.h>
 
+#include "app/app_components.h"
 #include "app/app_setup.h"
 #include "app/dev/qb_base_framework.h"
 #include "app/dev/running/running_framework.h"
@@ -13,6 +14,7 @@
 #include "app/util/qb_list_data_manager.h"
 #include "app/util/qb_resource_loader.h"
 #include "app/util/sound_list.h"
+#include "engine/runtime/engine_parts.h"
 #include "engine/anim/animation_system.h"
 #include "engine/anim/particle_emitter.h"
 #include "engine/audio/scene/audio_source.h"
@@ -45,17 +47,9 @@ struct Race {
     engine::Screen::SetSize(1560, 720);
     engine::Input::Reset();
     engine::Resources::SetRoots(Quorbel::DefaultAssetRoots());
-    engine::InstallDataLoaders();
-    engine::RegisterRenderComponents();
-    engine::RegisterAudioComponents();
-    engine::RegisterAnimComponents();
-    engine::RegisterPhysicsComponents();
-    Quorbel::Util::SoundList::RegisterLoader();
-    Quorbel::Dev::EffectSpawnController::RegisterComponent();
-    Quorbel::Dev::RegisterRunningComponents();
-    engine::Physics2D::Install(engine);
-    engine::Animation::Install(engine);
-    engine::AudioSystem::Install(engine, true);
+    engine::RegisterEngineTypes();
+    Quorbel::RegisterAppComponents();
+    engine::InstallEngineSystems(engine);
     Quorbel::Util::QBListDataManager::activityName = "games";
     Quorbel::Util::QBListDataManager::contentsName = "running";
 

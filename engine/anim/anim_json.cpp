@@ -9,8 +9,10 @@
 
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/animator_controller.h"
+#include "engine/core/checked_number.h"
 #include "engine/core/log.h"
 #include "engine/core/math.h"
+#include "engine/data/json_text.h"
 #include "engine/data/resources.h"
 #include "engine/render/scene/sprite.h"
 
@@ -31,9 +33,9 @@ bool ReadText(const std::string& file, std::string& out) {
 }
 
 bool ParseObject(const std::string& text, const std::string& source, Json& out) {
-  out = Json::parse(text, nullptr, false);
-  if (out.is_discarded()) {
-    Log::Error("animation: " + source + " is not valid JSON");
+  std::string problem;
+  if (!ParseJson(text, out, problem)) {
+    Log::Error("animation: " + source + " is " + (problem == "not valid JSON" ? problem : "refused: " + problem));
     return false;
   }
   if (!out.is_object()) {
@@ -43,9 +45,16 @@ bool ParseObject(const std::string& text, const std::string& source, Json& out) 
   return true;
 }
 
-float Number(const Json& j, const char* key, float fallback) {
+// A number member as a T; absent or of another kind gives the fallback, and a
+// number outside T's range is logged and gives the fallback too.
+template <class T = float>
+T Number(const Json& j, const char* key, T fallback, const std::string& source) {
   auto it = j.find(key);
-  return (it != j.end() && it->is_number()) ? it->get<float>() : fallback;
+  if (it == j.end() || !it->is_number()) return fallback;
+  if (std::optional<T> v = JsonNumber<T>(*it)) return *v;
+  Log::Warning("animation: " + source + ": \"" + key + "\" " + it->dump() + " is out of range; " +
+               NumberText(fallback) + " used");
+  return fallback;
 }
 
 std::string String(const Json& j, const char* key, const std::string& fallback = {}) {
@@ -94,7 +103,9 @@ bool ParseProperty(std::string_view name, AnimProperty& property, int& first, bo
 bool KeyValues(const Json& v, AnimProperty property, std::vector<float>& out) {
   out.clear();
   if (v.is_number()) {
-    out.push_back(v.get<float>());
+    std::optional<float> f = JsonNumber<float>(v);
+    if (!f) return false;
+    out.push_back(*f);
   } else if (v.is_boolean()) {
     out.push_back(v.get<bool>() ? 1.0f : 0.0f);
   } else if (v.is_string() && property == AnimProperty::Color) {
@@ -103,8 +114,9 @@ bool KeyValues(const Json& v, AnimProperty property, std::vector<float>& out) {
     out = {c.r, c.g, c.b, c.a};
   } else if (v.is_array()) {
     for (const Json& e : v) {
-      if (!e.is_number()) return false;
-      out.push_back(e.get<float>());
+      std::optional<float> f = JsonNumber<float>(e);
+      if (!f) return false;
+      out.push_back(*f);
     }
   } else {
     return false;
@@ -143,10 +155,11 @@ void ReadCurve(const Json& jc, AnimationClip& clip, const std::string& source) {
   };
   std::vector<RawKey> raw;
   for (const Json& k : *keys) {
-    if (k.is_object() && k.contains("t") && k["t"].is_number() && k.contains("v")) {
-      raw.push_back({k["t"].get<float>(), &k["v"], {}});
-    } else if (k.is_array() && k.size() >= 2 && k[0].is_number()) {
-      RawKey r{k[0].get<float>(), nullptr, {}};
+    std::optional<float> time;
+    if (k.is_object() && k.contains("t") && (time = JsonNumber<float>(k["t"])) && k.contains("v")) {
+      raw.push_back({*time, &k["v"], {}});
+    } else if (k.is_array() && k.size() >= 2 && (time = JsonNumber<float>(k[0]))) {
+      RawKey r{*time, nullptr, {}};
       if (k.size() == 2)
         r.packed = k[1];
       else
@@ -220,7 +233,7 @@ void ReadCurve(const Json& jc, AnimationClip& clip, const std::string& source) {
 std::shared_ptr<AnimationClip> ClipFromJson(const Json& j, const std::string& source) {
   auto clip = std::make_shared<AnimationClip>();
   clip->name = String(j, "name", std::filesystem::path(source).filename().string());
-  clip->length = Number(j, "length", Number(j, "duration", 0));
+  clip->length = Number(j, "length", Number(j, "duration", 0.0f, source), source);
   clip->loop = Bool(j, "loop", false);
   if (auto curves = j.find("curves"); curves != j.end()) {
     if (!curves->is_array())
@@ -233,11 +246,11 @@ std::shared_ptr<AnimationClip> ClipFromJson(const Json& j, const std::string& so
     for (const Json& je : *events) {
       if (!je.is_object()) continue;
       AnimationEventSpec e;
-      e.time = Number(je, "time", 0);
+      e.time = Number(je, "time", 0.0f, source);
       e.functionName = String(je, "function", String(je, "name"));
       e.stringParameter = String(je, "string");
-      e.intParameter = static_cast<int>(Number(je, "int", 0));
-      e.floatParameter = Number(je, "float", 0);
+      e.intParameter = Number<int>(je, "int", 0, source);
+      e.floatParameter = Number(je, "float", 0.0f, source);
       if (e.functionName.empty()) {
         Log::Warning("animation: " + source + ": an event names no function; skipped");
         continue;
@@ -326,8 +339,17 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const std::stri
       if (auto d = jp.find("default"); d != jp.end()) {
         if (d->is_boolean()) p.defaultBool = d->get<bool>();
         if (d->is_number()) {
-          p.defaultFloat = d->get<float>();
-          p.defaultInt = static_cast<int>(d->get<double>());
+          std::optional<float> f = JsonNumber<float>(*d);
+          std::optional<int> i = JsonNumber<int>(*d);
+          if (f && i) {
+            p.defaultFloat = *f;
+            p.defaultInt = *i;
+          } else if (f && type != AnimatorParameterType::Int) {
+            p.defaultFloat = *f;
+          } else {
+            Log::Warning("animation: " + sourceName + ": the default " + d->dump() + " of parameter '" + name +
+                         "' is out of range; 0 used");
+          }
         }
       }
     }
@@ -350,7 +372,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const std::stri
     }
     std::shared_ptr<AnimationClip> clip;
     if (auto jc = js.find("clip"); jc != js.end()) clip = StateClip(*jc, sourceName + "#" + name, folderPath);
-    int index = c->AddState(name, clip, Number(js, "speed", 1));
+    int index = c->AddState(name, clip, Number(js, "speed", 1.0f, sourceName));
     c->states[index].loop = Bool(js, "loop", clip ? clip->loop : false);
   }
   if (c->states.empty()) {
@@ -381,15 +403,19 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const std::stri
             ok = false;
             break;
           }
-          if (!c->AddCondition(*t, param, mode, jc.is_object() ? Number(jc, "value", 0) : 0)) {
+          if (!c->AddCondition(*t, param, mode, jc.is_object() ? Number(jc, "value", 0.0f, sourceName) : 0)) {
             ok = false;
             break;
           }
         }
       }
       if (auto exit = jt.find("exitTime"); exit != jt.end() && exit->is_number()) {
-        t->hasExitTime = true;
-        t->exitTime = exit->get<float>();
+        if (std::optional<float> at = JsonNumber<float>(*exit)) {
+          t->hasExitTime = true;
+          t->exitTime = *at;
+        } else {
+          Log::Warning("animation: " + sourceName + ": exitTime " + exit->dump() + " is out of range; ignored");
+        }
       }
       // Without conditions a transition waits for the end of the state's pass.
       if (t->conditions.empty() && !t->hasExitTime) {

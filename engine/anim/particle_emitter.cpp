@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/anim/live_list.h"
+#include "engine/core/checked_number.h"
 #include "engine/core/class_state.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/data/field_reader.h"
 #include "engine/render/scene/camera.h"
@@ -17,6 +20,9 @@ namespace {
 
 constexpr float kGravity = 9.81f;
 constexpr int kMaxEmitPerStep = 10000;  // a huge rate or a long frame must not stall the frame
+// A rate above this fills any emitter in one step anyway; the cap keeps the
+// owed count a number that converts to an int.
+constexpr float kMaxRate = 1e6f;
 
 LiveList<ParticleEmitter>& Enabled() {
   static LiveList<ParticleEmitter> list;
@@ -25,11 +31,13 @@ LiveList<ParticleEmitter>& Enabled() {
 
 // Emitters without a seed of their own take the next of a sequence that
 // starts over with the class-wide state, so every run draws the same particles.
-uint32_t NextSeed() {
+// Emitters without a seed of their own get streams "particles 1", "particles
+// 2", ... of the run seed, in the order they first emit.
+uint32_t NextEmitterNumber() {
   static uint32_t counter = 0;
   static const bool registered = ClassState::Register([] { counter = 0; });
   (void)registered;
-  return 0x9E3779B9u * ++counter;
+  return ++counter;
 }
 
 // A soft round dot, shared by every emitter without a sprite while any uses it.
@@ -68,6 +76,10 @@ void ParticleEmitter::Deserialize(FieldReader& in) {
   in.Read("endSizeScale", endSizeScale);
   in.Read("gravityModifier", gravityModifier);
   in.Read("rateOverTime", rateOverTime);
+  if (!(rateOverTime >= 0 && rateOverTime <= kMaxRate)) {
+    in.Warn("rateOverTime " + NumberText(rateOverTime) + " is outside 0 to " + NumberText(kMaxRate) + "; clamped");
+    rateOverTime = std::isnan(rateOverTime) ? 0 : std::clamp(rateOverTime, 0.0f, kMaxRate);
+  }
   in.Read("maxParticles", maxParticles);
   in.Read("direction", direction);
   in.Read("spread", spread);
@@ -81,6 +93,11 @@ void ParticleEmitter::Deserialize(FieldReader& in) {
     ParticleBurst burst;
     b.Read("time", burst.time);
     b.Read("count", burst.count);
+    if (burst.count < 0 || burst.count > kMaxEmitPerStep) {
+      b.Warn("a burst's count " + std::to_string(burst.count) + " is outside 0 to " + std::to_string(kMaxEmitPerStep) +
+             "; clamped");
+      burst.count = std::clamp(burst.count, 0, kMaxEmitPerStep);
+    }
     bursts.push_back(burst);
   }
 }
@@ -105,12 +122,13 @@ void ParticleEmitter::ForEachEnabled(const std::function<void(ParticleEmitter&)>
 
 void ParticleEmitter::SeedIfNeeded() {
   if (seeded_) return;
-  random_.seed(randomSeed ? randomSeed : NextSeed());
+  random_ = randomSeed ? RandomStream(randomSeed, "particles")
+                       : RandomStream(Random::RunSeed(), "particles " + std::to_string(NextEmitterNumber()));
   seeded_ = true;
 }
 
 float ParticleEmitter::Range(Vector2 r) {
-  float u = std::uniform_real_distribution<float>(0.0f, 1.0f)(random_);
+  const float u = random_.Value();
   return r.x + (r.y - r.x) * u;
 }
 
@@ -179,10 +197,12 @@ void ParticleEmitter::Step(float seconds) {
   }
   if (!playing_) return;
 
-  int owed = 0;
+  // Wide and capped: many bursts (or fields set in code) must not overflow it.
+  int64_t owed = 0;
   auto burstsIn = [&](double from, double to, bool includeFrom) {
     for (const ParticleBurst& b : bursts)
-      if ((includeFrom ? b.time >= from : b.time > from) && b.time <= to) owed += b.count;
+      if ((includeFrom ? b.time >= from : b.time > from) && b.time <= to)
+        owed = std::min<int64_t>(owed + std::max(b.count, 0), kMaxEmitPerStep);
   };
   const double cycle = std::max(1e-3f, duration);
   double from = cycleTime_;
@@ -211,9 +231,12 @@ void ParticleEmitter::Step(float seconds) {
       break;
     }
   }
-  int fromRate = static_cast<int>(std::floor(emitDebt_));
-  emitDebt_ -= fromRate;
-  Emit(std::min(owed + fromRate, kMaxEmitPerStep));
+  // The debt is capped before it becomes an int, whatever the rate was set to.
+  if (!(emitDebt_ >= 0 && emitDebt_ < 1e18)) emitDebt_ = 0;
+  const double whole = std::floor(emitDebt_);
+  emitDebt_ -= whole;
+  const int fromRate = static_cast<int>(std::min<double>(whole, kMaxEmitPerStep));
+  Emit(static_cast<int>(std::min<int64_t>(owed + fromRate, kMaxEmitPerStep)));
 }
 
 void ParticleEmitter::Draw(RenderContext& context, const Camera& camera) {

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/random.h"
 #include "engine/render/scene/renderer_2d.h"
 
 namespace engine {
@@ -56,7 +56,7 @@ class ParticleEmitter : public Renderer2D {
   float radius = 0;            // particles start within this distance of the emitter
   float simulationSpeed = 1;   // multiplies the time
   bool worldSpace = false;     // particles stay where emitted when the emitter moves
-  uint32_t randomSeed = 0;     // 0: a different sequence per emitter
+  uint32_t randomSeed = 0;     // 0: a sequence of its own from the run seed
 
   void Play();
   /// Stops emitting; with `clear`, also removes the particles alive.
@@ -91,7 +91,7 @@ class ParticleEmitter : public Renderer2D {
 
   std::vector<Particle> particles_;
   std::shared_ptr<Sprite> dot_;
-  std::minstd_rand random_;
+  RandomStream random_;
   bool seeded_ = false;
   bool playing_ = false;
   double cycleTime_ = 0;

@@ -105,8 +105,10 @@ bool AudioMixer::Play(VoiceId voice) {
   const int64_t from = v->state == State::Stopped ? v->cue : 0;
   Halt(voice.slot, *v);
   if (!v->clip || v->clip->samples() == 0) return false;
+  // Every sound starts here, whoever plays it: the one line a session's log
+  // has for it.
   if (Log::Enabled(LogLevel::Debug)) {
-    Log::Debug(Format("audio: play {0}{1}", {v->clip->name(), v->loop ? " (loop)" : ""}));
+    Log::Debug(Format("sound played: {0}{1}", {v->clip->name(), v->loop ? " (loop)" : ""}));
   }
   Start(voice.slot, *v, from);
   v->state = State::Playing;

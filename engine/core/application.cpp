@@ -1,5 +1,6 @@
 #include "engine/core/application.h"
 
+#include "engine/core/class_state.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -45,6 +46,10 @@ const std::string& Application::systemLanguageCode() { return A().language; }
 void Application::SetSystemLanguageCode(std::string code) { A().language = std::move(code); }
 const std::string& Application::systemCountryCode() { return A().country; }
 void Application::SetSystemCountryCode(std::string code) { A().country = std::move(code); }
+
+namespace {
+const bool registered [[maybe_unused]] = ClassState::Register([] { Application::Reset(); });
+}  // namespace
 
 void Application::Reset() {
   std::string path = A().dataPath;

@@ -1,5 +1,8 @@
 // Class-wide (static) state of scene code must be put back between tests and
-// engine restarts. Each class with such state registers one reset here.
+// engine restarts. Each class with such state registers one reset here, the
+// engine's own (Application, SceneManager, Screen, Input, Random, Platform,
+// ...) as well as the app's, so ResetAll() is the one reset a test harness or
+// a benchmark calls.
 #pragma once
 
 #include <functional>

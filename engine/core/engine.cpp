@@ -86,7 +86,7 @@ void Engine::Run(long maxFrames) {
     lastFrame_ = now;
     StepFrame(seconds);
     ++frames;
-    if (!time_.virtualClock) {
+    if (!time_.virtualClock || options_.paceVirtualClock) {
       int fps = Application::targetFrameRate();
       if (fps <= 0) fps = 60;
       auto due = now + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));

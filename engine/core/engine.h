@@ -42,6 +42,9 @@ struct EngineOptions {
   /// Virtual clock: every frame lasts exactly virtualStep seconds.
   bool virtualClock = true;
   double virtualStep = 1.0 / 60.0;
+  /// With the virtual clock, still wait for each frame's time to pass on the
+  /// wall clock (a window that replays or records a session).
+  bool paceVirtualClock = false;
 };
 
 class Engine {

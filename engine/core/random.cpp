@@ -185,6 +185,15 @@ std::uint64_t Random::UniqueBits() {
   return bits;
 }
 
+std::string Random::UniqueHex(std::size_t digits) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  while (out.size() < digits)
+    for (std::uint64_t bits = UniqueBits(), i = 0; i < 16 && out.size() < digits; ++i, bits >>= 4)
+      out.push_back(kHex[bits & 15]);
+  return out;
+}
+
 void Random::Reset() {
   std::lock_guard lock(Mutex());
   State& s = GetState();

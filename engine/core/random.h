@@ -75,6 +75,8 @@ class Random {
   /// must be unique (event identifiers, install ids, temporary tokens),
   /// never for anything that changes what a session shows or plays.
   static std::uint64_t UniqueBits();
+  /// `digits` lower-case hexadecimal digits of such bits.
+  static std::string UniqueHex(std::size_t digits);
 
   /// Back to an unseeded service (the test harness calls this between tests).
   static void Reset();

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/core/class_state.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -120,6 +121,10 @@ void SceneManager::Activate(AsyncOperation& op) {
   auto listeners = s.listeners;
   for (auto& [id, fn] : listeners) fn(scene);
 }
+
+namespace {
+const bool registered [[maybe_unused]] = ClassState::Register([] { SceneManager::Reset(); });
+}  // namespace
 
 void SceneManager::Reset() {
   SceneState& s = S();

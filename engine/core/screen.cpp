@@ -1,5 +1,7 @@
 #include "engine/core/screen.h"
 
+#include "engine/core/class_state.h"
+
 namespace engine {
 namespace {
 struct ScreenState {
@@ -31,6 +33,10 @@ void Screen::SetSafeArea(Rect area) {
   S().customSafeArea = true;
   S().safeArea = area;
 }
+namespace {
+const bool registered [[maybe_unused]] = ClassState::Register([] { Screen::Reset(); });
+}  // namespace
+
 void Screen::Reset() { S() = ScreenState{}; }
 
 }  // namespace engine

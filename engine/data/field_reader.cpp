@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/data/json_text.h"
 #include "engine/data/template_build.h"
 
 namespace engine {
@@ -17,6 +18,17 @@ const json* Get(const void* node, std::string_view key) {
   return it == n->end() ? nullptr : &*it;
 }
 const std::string kNoSource = "(no file)";
+
+// Fills out[0..n) from an array of n numbers that fit a float; false otherwise.
+bool Floats(const json& v, size_t n, float* out) {
+  if (!v.is_array() || v.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    std::optional<float> f = JsonNumber<float>(v[i]);
+    if (!f) return false;
+    out[i] = *f;
+  }
+  return true;
+}
 }  // namespace
 
 FieldReader::FieldReader(const void* node, TemplateBuild* build, GameObject* owner, std::string typeName)
@@ -37,29 +49,30 @@ void FieldReader::Read(std::string_view key, bool& out) const {
   const json* v = Get(node_, key);
   if (!v) return;
   if (v->is_boolean()) out = v->get<bool>();
-  else if (v->is_number_integer()) out = v->get<int>() != 0;
+  else if (v->is_number_integer()) out = v->get<std::int64_t>() != 0;
   else TIDELET_WRONG_KIND(key, "true or false");
 }
 
 void FieldReader::Read(std::string_view key, int& out) const {
   const json* v = Get(node_, key);
   if (!v) return;
-  if (v->is_number_integer()) out = v->get<int>();
+  std::optional<int> n = v->is_number_integer() ? JsonNumber<int>(*v) : std::nullopt;
+  if (n) out = *n;
   else if (v->is_boolean()) out = v->get<bool>() ? 1 : 0;
-  else TIDELET_WRONG_KIND(key, "a whole number");
+  else TIDELET_WRONG_KIND(key, "a whole number from -2147483648 to 2147483647");
 }
 
 void FieldReader::Read(std::string_view key, float& out) const {
   const json* v = Get(node_, key);
   if (!v) return;
-  if (v->is_number()) out = v->get<float>();
-  else TIDELET_WRONG_KIND(key, "a number");
+  if (std::optional<float> f = JsonNumber<float>(*v)) out = *f;
+  else TIDELET_WRONG_KIND(key, "a number within a float's range");
 }
 
 void FieldReader::Read(std::string_view key, double& out) const {
   const json* v = Get(node_, key);
   if (!v) return;
-  if (v->is_number()) out = v->get<double>();
+  if (std::optional<double> d = JsonNumber<double>(*v)) out = *d;
   else TIDELET_WRONG_KIND(key, "a number");
 }
 
@@ -73,21 +86,17 @@ void FieldReader::Read(std::string_view key, std::string& out) const {
 void FieldReader::Read(std::string_view key, Vector2& out) const {
   const json* v = Get(node_, key);
   if (!v) return;
-  if (v->is_array() && v->size() == 2 && (*v)[0].is_number() && (*v)[1].is_number())
-    out = {(*v)[0].get<float>(), (*v)[1].get<float>()};
+  float c[2];
+  if (Floats(*v, 2, c)) out = {c[0], c[1]};
   else TIDELET_WRONG_KIND(key, "[x, y]");
 }
 
 void FieldReader::Read(std::string_view key, Vector3& out) const {
   const json* v = Get(node_, key);
   if (!v) return;
-  if (v->is_array() && (v->size() == 2 || v->size() == 3)) {
-    for (const auto& e : *v)
-      if (!e.is_number()) return TIDELET_WRONG_KIND(key, "[x, y, z]");
-    out = {(*v)[0].get<float>(), (*v)[1].get<float>(), v->size() == 3 ? (*v)[2].get<float>() : 0.0f};
-  } else {
-    TIDELET_WRONG_KIND(key, "[x, y, z]");
-  }
+  float c[3] = {0, 0, 0};
+  if (v->is_array() && (v->size() == 2 || v->size() == 3) && Floats(*v, v->size(), c)) out = {c[0], c[1], c[2]};
+  else TIDELET_WRONG_KIND(key, "[x, y, z]");
 }
 
 void FieldReader::Read(std::string_view key, Color& out) const {
@@ -97,10 +106,9 @@ void FieldReader::Read(std::string_view key, Color& out) const {
     if (!Color::TryParseHtml(v->get<std::string>(), out)) TIDELET_WRONG_KIND(key, "a colour \"#RRGGBB\"");
     return;
   }
-  if (v->is_array() && (v->size() == 3 || v->size() == 4)) {
-    for (const auto& e : *v)
-      if (!e.is_number()) return TIDELET_WRONG_KIND(key, "a colour");
-    out = {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>(), v->size() == 4 ? (*v)[3].get<float>() : 1.0f};
+  float c[4] = {0, 0, 0, 1};
+  if (v->is_array() && (v->size() == 3 || v->size() == 4) && Floats(*v, v->size(), c)) {
+    out = {c[0], c[1], c[2], c[3]};
     return;
   }
   TIDELET_WRONG_KIND(key, "a colour");
@@ -109,22 +117,20 @@ void FieldReader::Read(std::string_view key, Color& out) const {
 void FieldReader::Read(std::string_view key, Rect& out) const {
   const json* v = Get(node_, key);
   if (!v) return;
-  if (v->is_array() && v->size() == 4) {
-    for (const auto& e : *v)
-      if (!e.is_number()) return TIDELET_WRONG_KIND(key, "[x, y, width, height]");
-    out = {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>(), (*v)[3].get<float>()};
-  } else {
-    TIDELET_WRONG_KIND(key, "[x, y, width, height]");
-  }
+  float c[4];
+  if (Floats(*v, 4, c)) out = {c[0], c[1], c[2], c[3]};
+  else TIDELET_WRONG_KIND(key, "[x, y, width, height]");
 }
 
-template <class T, class Check>
-static bool ReadList(const json* v, std::vector<T>& out, Check check) {
+// Every element through `convert` (an optional), or nothing at all.
+template <class T, class Convert>
+static bool ReadList(const json* v, std::vector<T>& out, Convert convert) {
   if (!v->is_array()) return false;
   std::vector<T> values;
   for (const auto& e : *v) {
-    if (!check(e)) return false;
-    values.push_back(e.get<T>());
+    std::optional<T> value = convert(e);
+    if (!value) return false;
+    values.push_back(std::move(*value));
   }
   out = std::move(values);
   return true;
@@ -132,18 +138,22 @@ static bool ReadList(const json* v, std::vector<T>& out, Check check) {
 
 void FieldReader::Read(std::string_view key, std::vector<int>& out) const {
   const json* v = Get(node_, key);
-  if (v && !ReadList(v, out, [](const json& e) { return e.is_number_integer(); }))
+  if (v && !ReadList(v, out, [](const json& e) { return e.is_number_integer() ? JsonNumber<int>(e) : std::nullopt; }))
     TIDELET_WRONG_KIND(key, "a list of whole numbers");
 }
 
 void FieldReader::Read(std::string_view key, std::vector<float>& out) const {
   const json* v = Get(node_, key);
-  if (v && !ReadList(v, out, [](const json& e) { return e.is_number(); })) TIDELET_WRONG_KIND(key, "a list of numbers");
+  if (v && !ReadList(v, out, [](const json& e) { return JsonNumber<float>(e); }))
+    TIDELET_WRONG_KIND(key, "a list of numbers");
 }
 
 void FieldReader::Read(std::string_view key, std::vector<std::string>& out) const {
   const json* v = Get(node_, key);
-  if (v && !ReadList(v, out, [](const json& e) { return e.is_string(); })) TIDELET_WRONG_KIND(key, "a list of texts");
+  if (v && !ReadList(v, out, [](const json& e) {
+        return e.is_string() ? std::optional<std::string>(e.get<std::string>()) : std::nullopt;
+      }))
+    TIDELET_WRONG_KIND(key, "a list of texts");
 }
 
 FieldReader FieldReader::Child(std::string_view key) const {

@@ -2,6 +2,8 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
+
+#include "engine/data/json_text.h"
 #include <set>
 
 #include "engine/core/class_state.h"
@@ -31,10 +33,12 @@ const bool registered [[maybe_unused]] = ClassState::Register([] {
 }  // namespace
 
 bool Localization::LoadText(const std::string& text, const std::string& sourceName) {
-  auto doc = nlohmann::json::parse(text, nullptr, false);
+  nlohmann::json doc;
+  std::string problem;
+  const bool parsed = ParseJson(text, doc, problem);
   T().terms.clear();
-  if (doc.is_discarded() || !doc.is_object()) {
-    Log::Error(sourceName + ": the localisation table is not a JSON object");
+  if (!parsed || !doc.is_object()) {
+    Log::Error(sourceName + ": the localisation table is not a JSON object" + (parsed ? "" : " (" + problem + ")"));
     return false;
   }
   for (auto& [term, texts] : doc.items()) {

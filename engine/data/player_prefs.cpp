@@ -1,18 +1,20 @@
 #include "engine/data/player_prefs.h"
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <variant>
 
-
 #include "engine/core/application.h"
+#include "engine/core/checked_number.h"
 #include "engine/core/class_state.h"
 #include "engine/core/engine.h"
 #include "engine/core/file_io.h"
-#include "engine/core/time.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/data/json_text.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -65,15 +67,22 @@ std::string ReasonOf(const std::string& error) {
 }
 
 bool ReadFile(const std::string& text, std::map<std::string, Value, std::less<>>& out) {
-  json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("values") || !doc["values"].is_object()) return false;
+  json doc;
+  std::string problem;
+  if (!ParseJson(text, doc, problem) || !doc.is_object() || !doc.contains("values") || !doc["values"].is_object())
+    return false;
   for (auto& [key, entry] : doc["values"].items()) {
     if (!entry.is_object() || entry.size() != 1) return false;
-    if (entry.contains("int") && entry["int"].is_number_integer())
-      out[key] = entry["int"].get<int>();
-    else if (entry.contains("float") && entry["float"].is_number())
-      out[key] = entry["float"].get<float>();
-    else if (entry.contains("string") && entry["string"].is_string())
+    // A number outside its type cannot have been written by us: that entry is
+    // left out with a log line (an infinity kept here would be written back as
+    // null and lose the whole file at the next start).
+    if (entry.contains("int") && entry["int"].is_number_integer()) {
+      if (std::optional<int> i = JsonNumber<int>(entry["int"])) out[key] = *i;
+      else Log::Warning("PlayerPrefs: '" + key + "' holds " + entry["int"].dump() + ", outside an int; left out");
+    } else if (entry.contains("float") && entry["float"].is_number()) {
+      if (std::optional<float> f = JsonNumber<float>(entry["float"])) out[key] = *f;
+      else Log::Warning("PlayerPrefs: '" + key + "' holds " + entry["float"].dump() + ", outside a float; left out");
+    } else if (entry.contains("string") && entry["string"].is_string())
       out[key] = entry["string"].get<std::string>();
     else
       return false;
@@ -172,7 +181,15 @@ std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaul
   return v ? *v : std::string(defaultValue);
 }
 void PlayerPrefs::SetInt(std::string_view key, int value) { Set<int>(key, value); }
-void PlayerPrefs::SetFloat(std::string_view key, float value) { Set<float>(key, value); }
+void PlayerPrefs::SetFloat(std::string_view key, float value) {
+  // JSON has no infinity or NaN: stored, it would come back as null and make
+  // the whole file unreadable.
+  if (!std::isfinite(value)) {
+    Log::Error("PlayerPrefs: '" + std::string(key) + "' cannot hold " + NumberText(value) + "; not stored");
+    return;
+  }
+  Set<float>(key, value);
+}
 void PlayerPrefs::SetString(std::string_view key, std::string_view value) { Set<std::string>(key, std::string(value)); }
 
 bool PlayerPrefs::HasKey(std::string_view key) {

@@ -44,6 +44,9 @@ struct ResourceState {
   std::unordered_map<std::string, bool> folders;
   std::map<std::type_index, Loader> loaders;
   std::map<CacheKey, std::shared_ptr<void>> cache;
+  // The folders are walked at the first look-up, not when they are named: naming happens before
+  // the window opens, and a walk of every asset must not keep the window from showing.
+  bool indexed = false;
 };
 
 ResourceState& R() {
@@ -61,6 +64,7 @@ std::string StemKey(const fs::path& relative) {
 
 void Index() {
   ResourceState& s = R();
+  s.indexed = true;
   s.files.clear();
   s.folders.clear();
   for (const ResourceRoot& root : s.roots) {
@@ -78,6 +82,13 @@ void Index() {
       s.files[StemKey(rel)].push_back(it->path().string());
     }
   }
+}
+
+// The state with the folders walked.
+ResourceState& Indexed() {
+  ResourceState& s = R();
+  if (!s.indexed) Index();
+  return s;
 }
 
 bool HasExtension(const std::string& file, const std::vector<std::string>& extensions) {
@@ -102,7 +113,7 @@ bool Resources::HasExtension(std::string_view file, const std::vector<std::strin
 void Resources::SetRoots(std::vector<ResourceRoot> roots) {
   R().roots = std::move(roots);
   R().cache.clear();
-  Index();
+  R().indexed = false;
 }
 
 const std::vector<ResourceRoot>& Resources::Roots() { return R().roots; }
@@ -117,16 +128,17 @@ std::string Resources::ResourcePathOf(const std::string& file) {
   return {};
 }
 
-void Resources::Refresh() { Index(); }
+void Resources::Refresh() { R().indexed = false; }
 
 bool Resources::Exists(std::string_view path) {
   std::string key = Key(path);
-  return R().files.count(key) > 0;
+  return Indexed().files.count(key) > 0;
 }
 
 std::string Resources::FindFile(std::string_view path, const std::vector<std::string>& extensions) {
-  auto it = R().files.find(Key(path));
-  if (it == R().files.end()) return {};
+  ResourceState& s = Indexed();
+  auto it = s.files.find(Key(path));
+  if (it == s.files.end()) return {};
   for (const std::string& file : it->second)
     if (HasExtension(file, extensions)) return file;
   return {};
@@ -180,6 +192,7 @@ void Resources::Clear() {
   R().files.clear();
   R().folders.clear();
   R().roots.clear();
+  R().indexed = false;
 }
 
 }  // namespace engine

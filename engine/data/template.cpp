@@ -1,5 +1,6 @@
 #include "engine/data/template.h"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/data/component_registry.h"
 #include "engine/data/field_reader.h"
+#include "engine/data/json_text.h"
 #include "engine/data/resources.h"
 #include "engine/data/template_build.h"
 
@@ -22,9 +24,10 @@ struct Template::Data {
 Template::~Template() = default;
 
 std::shared_ptr<Template> Template::FromText(const std::string& text, const std::string& sourceName) {
-  json parsed = json::parse(text, nullptr, false);
-  if (parsed.is_discarded()) {
-    Log::Error(sourceName + ": not valid JSON");
+  json parsed;
+  std::string problem;
+  if (!ParseJson(text, parsed, problem)) {
+    Log::Error(sourceName + ": " + problem);
     return nullptr;
   }
   if (!parsed.is_object()) {
@@ -49,26 +52,49 @@ std::shared_ptr<Template> Template::FromFile(const std::string& file) {
   return FromText(ss.str(), file);
 }
 
-std::string Template::rootName() const { return data_->root.value("name", std::string()); }
-
 // ---- building -------------------------------------------------------------
 
 namespace {
 
+// Deepest hierarchy a build makes, nested templates included. The build
+// recurses once per level; no scene of ours comes near this.
+constexpr int kMaxObjectDepth = 64;
+
+// A member that must be a text: absent gives the fallback, another kind is
+// reported (a number as a name must not abort the load).
+bool TextMember(const json& node, const char* key, std::string& out) {
+  auto it = node.find(key);
+  if (it == node.end()) return true;
+  if (!it->is_string()) return false;
+  out = it->get<std::string>();
+  return true;
+}
+
 bool ReadVec3(const json& v, Vector3& out, float fill) {
   if (v.is_number()) {
-    float s = v.get<float>();
-    out = {s, s, fill == 1 ? s : fill};
+    std::optional<float> s = JsonNumber<float>(v);
+    if (!s) return false;
+    out = {*s, *s, fill == 1 ? *s : fill};
     return true;
   }
   if (!v.is_array() || v.size() < 2 || v.size() > 3) return false;
-  for (const auto& e : v)
-    if (!e.is_number()) return false;
-  out = {v[0].get<float>(), v[1].get<float>(), v.size() == 3 ? v[2].get<float>() : fill};
+  float c[3] = {0, 0, fill};
+  for (size_t i = 0; i < v.size(); ++i) {
+    std::optional<float> e = JsonNumber<float>(v[i]);
+    if (!e) return false;
+    c[i] = *e;
+  }
+  out = {c[0], c[1], c[2]};
   return true;
 }
 
 }  // namespace
+
+std::string Template::rootName() const {
+  std::string name;
+  TextMember(data_->root, "name", name);
+  return name;
+}
 
 GameObject* TemplateBuild::BuildObject(const void* nodePtr, Transform* parent) {
   const json& node = *static_cast<const json*>(nodePtr);
@@ -76,6 +102,19 @@ GameObject* TemplateBuild::BuildObject(const void* nodePtr, Transform* parent) {
     Fail("an object entry is not a JSON object");
     return nullptr;
   }
+  if (std::string name; !TextMember(node, "name", name)) {
+    Fail("an object's \"name\" must be a text");
+    return nullptr;
+  }
+  if (depth >= kMaxObjectDepth) {
+    Fail("objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+    return nullptr;
+  }
+  struct Level {
+    int& depth;
+    explicit Level(int& d) : depth(d) { ++depth; }
+    ~Level() { --depth; }
+  } level(depth);
   GameObject* object = nullptr;
   if (node.contains("template") && node["template"].is_string()) {
     std::string path = node["template"].get<std::string>();
@@ -84,7 +123,17 @@ GameObject* TemplateBuild::BuildObject(const void* nodePtr, Transform* parent) {
       Fail("template '" + path + "' was not found");
       return nullptr;
     }
+    // A template that holds itself, directly or through others, would be
+    // built until the stack runs out.
+    if (nested->source() == source ||
+        std::find(outer.begin(), outer.end(), nested->source()) != outer.end()) {
+      Fail("template '" + path + "' holds itself");
+      return nullptr;
+    }
     TemplateBuild inner(nested->source());
+    inner.outer = outer;
+    inner.outer.push_back(source);
+    inner.depth = depth;
     object = inner.BuildObject(&nested->data_->root, parent);
     if (!object || !inner.ResolveAll({object})) {
       if (object) DestroyImmediate(object);
@@ -93,7 +142,8 @@ GameObject* TemplateBuild::BuildObject(const void* nodePtr, Transform* parent) {
     }
     created.push_back(object);
   } else {
-    std::string name = node.value("name", std::string("GameObject"));
+    std::string name = "GameObject";
+    TextMember(node, "name", name);
     std::unique_ptr<Transform> transform;
     if (node.contains("rect")) {
       std::unique_ptr<Component> c = ComponentRegistry::Create("RectTransform");
@@ -117,8 +167,20 @@ GameObject* TemplateBuild::BuildObject(const void* nodePtr, Transform* parent) {
     }
   }
   if (node.contains("name") && node["name"].is_string()) object->SetName(node["name"].get<std::string>());
-  if (node.contains("tag") && node["tag"].is_string()) object->SetTag(node["tag"].get<std::string>());
-  if (node.contains("layer") && node["layer"].is_number_integer()) object->SetLayer(node["layer"].get<int>());
+  if (node.contains("tag")) {
+    if (node["tag"].is_string())
+      object->SetTag(node["tag"].get<std::string>());
+    else
+      Warn(object, "tag must be a text");
+  }
+  if (node.contains("template") && !node["template"].is_string()) Warn(object, "template must be a path (a text)");
+  if (node.contains("layer")) {
+    std::optional<int> layer = node["layer"].is_number_integer() ? JsonNumber<int>(node["layer"]) : std::nullopt;
+    if (layer && *layer >= 0 && *layer < 32)
+      object->SetLayer(*layer);
+    else
+      Warn(object, "layer must be a whole number from 0 to 31");
+  }
   Transform* t = object->transform();
   Vector3 v;
   if (node.contains("position")) {
@@ -128,8 +190,8 @@ GameObject* TemplateBuild::BuildObject(const void* nodePtr, Transform* parent) {
       Warn(object, "position must be [x, y] or [x, y, z]");
   }
   if (node.contains("rotation")) {
-    if (node["rotation"].is_number())
-      t->SetLocalEulerAngles({0, 0, node["rotation"].get<float>()});
+    if (std::optional<float> z = JsonNumber<float>(node["rotation"]))
+      t->SetLocalEulerAngles({0, 0, *z});
     else if (ReadVec3(node["rotation"], v, 0))
       t->SetLocalEulerAngles(v);
     else
@@ -150,7 +212,11 @@ GameObject* TemplateBuild::BuildObject(const void* nodePtr, Transform* parent) {
       return object;
     }
     for (const json& entry : node["components"]) {
-      std::string type = entry.is_object() ? entry.value("type", std::string()) : std::string();
+      std::string type;
+      if (!entry.is_object() || !TextMember(entry, "type", type)) {
+        Fail("a component of '" + object->HierarchyPath() + "' has no \"type\" text");
+        return object;
+      }
       std::unique_ptr<Component> c = ComponentRegistry::Create(type);
       if (!c) {
         Fail("unknown component type '" + type + "' on '" + object->HierarchyPath() + "'");

@@ -28,6 +28,10 @@ struct TemplateBuild {
   void Abandon();
 
   std::string source;
+  /// The templates whose builds enclose this one (to refuse a template that holds itself).
+  std::vector<std::string> outer;
+  /// Objects between this build's current object and the top of the whole build.
+  int depth = 0;
   bool sceneFile = false;
   bool failed = false;
   std::vector<PendingRef> refs;

@@ -10,14 +10,7 @@
 namespace engine {
 namespace {
 
-struct QueuedEvent {
-  enum Kind { Pointer, Back, CancelAll } kind = Pointer;
-  PointerPhase phase = PointerPhase::Move;
-  int id = 0;
-  Vector2 position;
-  bool isMouse = false;
-  bool down = false;
-};
+using QueuedEvent = InputEvent;
 
 struct Finger {
   int id;
@@ -85,6 +78,8 @@ void Input::QueueCancelAll() {
   e.kind = QueuedEvent::CancelAll;
   I().queue.push_back(e);
 }
+
+const std::vector<InputEvent>& Input::Queued() { return I().queue; }
 
 Vector2 Input::LastPointerPosition(int id) {
   auto it = I().lastWindowPos.find(id);

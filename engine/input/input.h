@@ -19,6 +19,16 @@ class Engine;
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 enum class PointerPhase { Down, Move, Up, Cancel };
 
+/// One event waiting in the queue for the next input phase.
+struct InputEvent {
+  enum Kind { Pointer, Back, CancelAll } kind = Pointer;
+  PointerPhase phase = PointerPhase::Move;
+  int id = 0;
+  Vector2 position;  // window pixels from the top-left
+  bool isMouse = false;
+  bool down = false;  // Back: pressed (true) or released
+};
+
 struct Touch {
   int fingerId = 0;
   Vector2 position;       // pixels, origin bottom-left
@@ -61,6 +71,9 @@ class Input {
   static void QueueCancelAll();
   /// The last queued position of a finger (or the mouse), window pixels.
   static Vector2 LastPointerPosition(int id);
+  /// What waits for this frame's input phase, in order (a session recorder
+  /// reads it just before the phase).
+  static const std::vector<InputEvent>& Queued();
 
   /// Adds the input phase to the engine.
   static void Install(Engine& engine);

@@ -1,11 +1,11 @@
 #include "engine/input/script_player.h"
 
-#include "engine/core/file_io.h"
-
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "engine/core/application.h"
+#include "engine/core/file_io.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -24,11 +24,13 @@ ScriptPlayer::CoverCheck& CoverCheckSlot() {
   return check;
 }
 
+// A finite number only: stof also takes "inf" and "nan", and a wait or an
+// expect for those never ends.
 bool ToFloat(const std::string& s, float& out) {
   try {
     size_t used = 0;
     out = std::stof(s, &used);
-    return used == s.size();
+    return used == s.size() && std::isfinite(out);
   } catch (...) {
     return false;
   }

@@ -44,13 +44,18 @@ LocaleCodes LocaleFromEnvironment() {
   return ParseLocale("");
 }
 
-std::string OsVersionText(std::string_view systemName, std::string_view release) {
+std::string ReleaseNumber(std::string_view release) {
   size_t end = 0;
   while (end < release.size() && (std::isdigit(static_cast<unsigned char>(release[end])) || release[end] == '.')) ++end;
   std::string_view version = release.substr(0, end);
   while (!version.empty() && version.back() == '.') version.remove_suffix(1);
+  return std::string(version);
+}
+
+std::string OsVersionText(std::string_view systemName, std::string_view release) {
+  const std::string version = ReleaseNumber(release);
   std::string out(systemName.empty() ? "unknown" : systemName);
-  if (!version.empty()) out += " " + std::string(version);
+  if (!version.empty()) out += " " + version;
   return out;
 }
 

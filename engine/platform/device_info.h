@@ -26,6 +26,8 @@ LocaleCodes LocaleFromEnvironment();
 /// "Linux 6.1.0" from uname's system name and release ("6.1.0-18-amd64"): the release
 /// up to the first character that is not a digit or a dot.
 std::string OsVersionText(std::string_view systemName, std::string_view release);
+/// The leading version number of a release text ("6.1.0-18-amd64" -> "6.1.0").
+std::string ReleaseNumber(std::string_view release);
 
 class IDeviceInfo {
  public:
@@ -42,6 +44,12 @@ class IDeviceInfo {
   virtual void SetCountryCode(std::string code) = 0;
   /// The operating system and its version, "Linux 6.1.0".
   virtual std::string OsVersion() const = 0;
+  /// The version number alone, as a phone reports "14": "6.1.0" for the
+  /// kernel release "6.1.0-18-amd64"; "" when unknown.
+  virtual std::string OsRelease() const = 0;
+  /// The device's model name: a desktop's product name, else its processor
+  /// architecture ("x86_64"); "" when unknown.
+  virtual std::string DeviceModel() const = 0;
   /// Bytes an unprivileged program may still write on the file system holding
   /// `path`; nullopt when the path cannot be asked about.
   virtual std::optional<uint64_t> FreeBytes(const std::string& path) const = 0;

@@ -1,5 +1,7 @@
 #include "engine/platform/platform.h"
 
+#include <cstdlib>
+
 #include "engine/input/input.h"
 
 #include "engine/core/application.h"
@@ -226,6 +228,11 @@ void Platform::Reset() {
   s.fakes = {};
   s.installed = false;
   s.warned = false;
+}
+
+std::string Platform::Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
 }
 
 bool Platform::Installed() { return S().installed; }

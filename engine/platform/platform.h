@@ -116,6 +116,11 @@ class Platform {
   static void Reset();
   static bool Installed();
 
+  /// A setting the process was started with from outside (an environment
+  /// variable on a desktop, TIDELET_SERVER and the like); "" when unset. Works
+  /// before anything is installed.
+  static std::string Environment(const char* name);
+
   // Replace one service (e.g. desktop permissions over fake dialogs in a test).
   static void SetDialogs(std::unique_ptr<IDialogService> service);
   static void SetUrls(std::unique_ptr<IUrlOpener> service);

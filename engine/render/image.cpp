@@ -188,6 +188,57 @@ bool DecodePng(const std::string& path, Image& out, std::string* error) {
   return true;
 }
 
+bool ProbePicture(const std::string& path, int& width, int& height) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || size < 32 || size > kMaxImageFileBytes) return false;
+  auto u32 = [](const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+  };
+  uint8_t tail[12];
+  in.seekg(static_cast<std::streamoff>(size - sizeof tail));
+  if (!in.read(reinterpret_cast<char*>(tail), sizeof tail)) return false;
+  in.seekg(0);
+  static constexpr uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  uint8_t head[24];
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+  uint32_t w = 0, h = 0;
+  if (std::memcmp(head, kPng, 8) == 0) {
+    // IHDR comes first; a whole file ends with an empty IEND chunk and its CRC.
+    if (std::memcmp(head + 12, "IHDR", 4) != 0 || std::memcmp(tail + 4, "IEND", 4) != 0 || u32(tail) != 0)
+      return false;
+    w = u32(head + 16);
+    h = u32(head + 20);
+  } else if (head[0] == 0xFF && head[1] == 0xD8) {
+    // Markers up to the first start-of-frame, which holds the size; a whole file ends with EOI.
+    if (tail[10] != 0xFF || tail[11] != 0xD9) return false;
+    in.seekg(2);
+    for (int markers = 0; markers < 256; ++markers) {
+      uint8_t m[4];
+      if (!in.read(reinterpret_cast<char*>(m), 4) || m[0] != 0xFF) return false;
+      const int length = m[2] << 8 | m[3];
+      const bool frame = m[1] >= 0xC0 && m[1] <= 0xCF && m[1] != 0xC4 && m[1] != 0xC8 && m[1] != 0xCC;
+      if (frame) {
+        uint8_t f[5];
+        if (!in.read(reinterpret_cast<char*>(f), 5)) return false;
+        h = static_cast<uint32_t>(f[1] << 8 | f[2]);
+        w = static_cast<uint32_t>(f[3] << 8 | f[4]);
+        break;
+      }
+      if (length < 2) return false;
+      in.seekg(length - 2, std::ios::cur);
+    }
+  } else {
+    return false;
+  }
+  if (!SizeAcceptable(w, h, nullptr)) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
 bool EncodePngMemory(const Image& image, std::vector<uint8_t>& out, std::string* error, PngChannels channels) {
   if (image.Empty()) {
     SetError(error, "PNG: empty image");

@@ -77,6 +77,11 @@ enum class PngChannels {
 /// writes a reason to `error` when it is not null.
 bool DecodePng(const std::string& path, Image& out, std::string* error = nullptr);
 
+/// The size of a PNG or JPEG file without decoding it: true when the file looks whole (its
+/// signature, a size in its header, and the end marker as its last bytes), so that decoding can
+/// wait until the picture is drawn. False says nothing about the file: decode it to find out.
+bool ProbePicture(const std::string& path, int& width, int& height);
+
 /// Decodes PNG or JPEG bytes (told apart by their signature) into RGBA8; see DecodePng.
 bool DecodePngMemory(const uint8_t* data, size_t size, Image& out, std::string* error = nullptr);
 

@@ -23,7 +23,18 @@ struct DeviceOptions {
   std::string title = "tidelet-play";  ///< window title
   bool resizable = true;             ///< whether the user may resize the window
   bool forceSoftware = false;        ///< software renderer also in a window (e.g. under sanitizers)
+  bool fitToScreen = false;          ///< shrink (keeping the shape) to the largest window the screen holds
 };
+
+/// A window size.
+struct WindowSize {
+  int width = 0;   ///< in screen coordinates
+  int height = 0;  ///< in screen coordinates
+};
+
+/// The largest window of the shape `width` x `height` that fits a `screenWidth` x `screenHeight`
+/// screen, never larger than asked; the asked size when the screen is unknown (0 or less).
+WindowSize FitWindow(int width, int height, int screenWidth, int screenHeight);
 
 /// How a texture's pixels combine with what is already drawn.
 enum class BlendMode {
@@ -37,7 +48,7 @@ enum class BlendMode {
 /// the renderer supports it. A texture kept after its device is gone is inert (draws nothing).
 class Texture {
  public:
-  virtual ~Texture() = default;
+  virtual ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
 
@@ -47,6 +58,13 @@ class Texture {
   int height() const { return height_; }
   /// Whether the device can draw into this texture (see RenderDevice::SetRenderTarget).
   bool IsRenderTarget() const { return renderTarget_; }
+  /// How the texture blends when drawn.
+  BlendMode blendMode() const { return blendMode_; }
+  /// Names the pixels the texture holds: a new number whenever they are replaced by Update and
+  /// never the same for two textures, so equal numbers mean an equal picture.
+  std::uint64_t contentId() const { return contentId_; }
+  /// Whether `texture` is a texture that still exists (one freed since may share its address).
+  static bool IsLive(const Texture* texture);
 
   /// Re-uploads all pixels; a picture of another size re-creates the texture at that size.
   /// False (texture unchanged) on an empty picture or a device failure.
@@ -56,10 +74,14 @@ class Texture {
 
  protected:
   /// For the device's own texture types.
-  Texture(int w, int h, bool renderTarget) : width_(w), height_(h), renderTarget_(renderTarget) {}
-  int width_;          ///< current width in pixels
-  int height_;         ///< current height in pixels
-  bool renderTarget_;  ///< whether the device can draw into it
+  Texture(int w, int h, bool renderTarget);
+  /// Gives the texture a new content id; device types call it when new pixels arrive.
+  void ContentChanged();
+  int width_;                                ///< current width in pixels
+  int height_;                               ///< current height in pixels
+  bool renderTarget_;                        ///< whether the device can draw into it
+  BlendMode blendMode_ = BlendMode::Alpha;   ///< kept by SetBlendMode
+  std::uint64_t contentId_ = 0;              ///< see contentId()
 };
 
 /// One corner of a drawn triangle.
@@ -173,6 +195,9 @@ class RenderDevice {
 
   /// Appends the events that arrived since the last call (keeps what `out` already holds).
   virtual void PollEvents(std::vector<DeviceEvent>& out) = 0;
+  /// Whether the window's picture was lost since the last call (uncovered, resized, a reset
+  /// renderer), so the next frame must be drawn whether or not the scene changed. Clears it.
+  virtual bool TakePictureLost() { return false; }
 
  protected:
   /// For the device implementations.

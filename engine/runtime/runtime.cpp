@@ -8,6 +8,7 @@
 #include "engine/core/application.h"
 #include "engine/core/class_state.h"
 #include "engine/core/game_object.h"
+#include "engine/core/scene_manager.h"
 #include "engine/core/screen.h"
 #include "engine/core/world.h"
 #include "engine/data/player_prefs.h"
@@ -18,7 +19,9 @@
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/physics_2d.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/engine_parts.h"
 #include "engine/input/script_player.h"
+#include "engine/input/session_recorder.h"
 #include "engine/render/render_device.h"
 #include "engine/render/scene/camera.h"
 #include "engine/render/scene/render_context.h"
@@ -40,6 +43,9 @@ class WindowEvents : public System {
   void Input() override {
     events_.clear();
     device_->PollEvents(events_);
+    // Anything from the window may change the screen: it is looked at again in this frame.
+    if (!events_.empty())
+      if (RenderSystem* render = RenderSystem::Current()) render->NoteInput();
     for (const DeviceEvent& e : events_) {
       switch (e.type) {
         case DeviceEvent::Quit:
@@ -85,6 +91,16 @@ class WindowEvents : public System {
  private:
   RenderDevice* device_;
   std::vector<DeviceEvent> events_;
+};
+
+// Touches and the back key, from the window or a script, may change the screen: it is
+// looked at again in the frame that reads them (the render system checks a still one less often).
+class InputWakesDrawing : public System {
+ public:
+  void Input() override {
+    if (Input::touchCount() > 0 || Input::GetBackKey() || Input::GetBackKeyUp())
+      if (RenderSystem* render = RenderSystem::Current()) render->NoteInput();
+  }
 };
 
 // Web requests move on once a frame, before routines look at them.
@@ -133,6 +149,13 @@ std::string Runtime::DefaultDataDir(const std::string& app) {
   return (fs::temp_directory_path() / app).string();
 }
 
+std::string Runtime::ExecutableFolder() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || self.empty()) return {};
+  return self.parent_path().string();
+}
+
 Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {}
 
 Runtime::~Runtime() {
@@ -159,20 +182,22 @@ bool Runtime::Start(std::string* error) {
   Screen::SetSize(options_.width, options_.height);
 
   Resources::SetRoots(options_.assetRoots);
-  InstallDataLoaders();
-  RegisterRenderComponents();
-  RegisterAudioComponents();
-  RegisterAnimComponents();
-  RegisterPhysicsComponents();
-  ui::RegisterUIComponents();
+  RegisterEngineTypes();
 
-  engine_ = std::make_unique<Engine>(EngineOptions{options_.headless, 1.0 / 60.0});
+  // Headless runs, and window runs that replay or record a session, step
+  // exactly 1/60 s a frame, so that a session plays the same everywhere; a
+  // window still waits for each frame's time to pass.
+  EngineOptions clock;
+  clock.virtualClock = options_.headless || !options_.scriptFile.empty() || !options_.recordFile.empty();
+  clock.paceVirtualClock = !options_.headless;
+  engine_ = std::make_unique<Engine>(clock);
 
   DeviceOptions device;
   device.headless = options_.headless;
   device.width = options_.width;
   device.height = options_.height;
   device.title = options_.title;
+  device.fitToScreen = options_.fitToScreen;
   std::string deviceError;
   auto renderDevice = RenderDevice::Create(device, &deviceError);
   if (!renderDevice) {
@@ -195,21 +220,35 @@ bool Runtime::Start(std::string* error) {
     player->SetQuitAtEnd(options_.headless);
     script_ = engine_->Own(std::move(player));
   }
+  // After the feeders, before the input phase takes the queue.
+  if (!options_.recordFile.empty()) {
+    auto recorder = std::make_unique<SessionRecorder>(options_.recordFile);
+    recorder->SetHeader({0, options_.width, options_.height, ""});
+    recorder_ = engine_->Own(std::move(recorder));
+  }
   Input::Install(*engine_);
+  engine_->Own(std::make_unique<InputWakesDrawing>());
   engine_->Own(std::make_unique<WebRequests>());
   PlayerPrefs::Install(*engine_);
-  Physics2D::Install(*engine_);
-  AudioSystem::Install(*engine_, options_.headless);
-  Animation::Install(*engine_);
-  render_ = RenderSystem::Install(*engine_, std::move(renderDevice));
+  render_ = InstallEngineSystems(*engine_, {options_.headless, std::move(renderDevice)});
   // Headless frames are drawn now and then (texts and textures stay fresh);
-  // screenshots draw the current frame whenever they are taken.
-  if (options_.headless) render_->SetDrawInterval(10);
-  ui::UI::Install(*engine_);
+  // screenshots draw the current frame whenever they are taken. They are drawn
+  // whether or not they changed: the virtual clock runs as fast as frames go, and
+  // work done on other threads (a host lookup) must meet a scripted session at the
+  // same virtual time as it always did.
+  if (options_.headless) {
+    render_->SetDrawInterval(10);
+    render_->SetSkipUnchanged(false);
+  }
   DesktopPlatformOptions platform;
   platform.launchUrl = options_.launchUrl;
   InstallPlatformServices(*engine_, platform);
   if (script_) script_->SetScreenshot([this](const std::string& path) { return render_->CaptureTo(path); });
+  // The pictures and sounds only the scene that went held are freed with it, not minutes later.
+  SceneManager::AddSceneLoadedListener([](const Scene&) {
+    if (int released = Resources::UnloadUnusedAssets(); released > 0)
+      Log::Debug(Format("released {0} resources the last scene held", {std::to_string(released)}));
+  });
   ScriptPlayer::AddLocator(LocateCollider);
   ScriptPlayer::AddLocator(LocateRenderer);
   Log::Info("data folder: " + options_.dataDir);

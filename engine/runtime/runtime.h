@@ -17,16 +17,21 @@ namespace engine {
 
 class RenderSystem;
 class ScriptPlayer;
+class SessionRecorder;
 
 struct RuntimeOptions {
   bool headless = false;
   int width = 1560;
   int height = 720;
+  /// Shrink the window (keeping its shape) to what the screen holds.
+  bool fitToScreen = false;
   std::string title = "tidelet-play";
   /// The platform's persistent data folder of the app ("" = the XDG default).
   std::string dataDir;
   std::vector<ResourceRoot> assetRoots;
   std::string scriptFile;
+  /// Record the session as a script into this file ("" = no recording).
+  std::string recordFile;
   LogLevel logLevel = LogLevel::Info;
   std::string logFileName = "tidelet-play.log";
   /// The URL the app was started with (a launch link), if any.
@@ -37,6 +42,8 @@ class Runtime {
  public:
   /// The default data folder: $XDG_DATA_HOME/<app> or ~/.local/share/<app>.
   static std::string DefaultDataDir(const std::string& app);
+  /// The folder of the running program ("" when the system does not say).
+  static std::string ExecutableFolder();
 
   explicit Runtime(RuntimeOptions options);
   ~Runtime();
@@ -53,6 +60,7 @@ class Runtime {
   Engine& engine() { return *engine_; }
   RenderSystem* render() const { return render_; }
   ScriptPlayer* script() const { return script_; }
+  SessionRecorder* recorder() const { return recorder_; }
   const RuntimeOptions& options() const { return options_; }
 
  private:
@@ -60,6 +68,7 @@ class Runtime {
   std::unique_ptr<Engine> engine_;
   RenderSystem* render_ = nullptr;
   ScriptPlayer* script_ = nullptr;
+  SessionRecorder* recorder_ = nullptr;
 };
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/render/image.h"
@@ -65,10 +66,11 @@ std::vector<std::string> BuiltResources() {
   return list;
 }
 
-// A screen's background: "<folder>/bg", or "<folder>/bg_NN" where an
-// activity has one per variant (music tap's stages).
+// A full-screen picture: "<folder>/bg", or "<folder>/bg_NN" where an
+// activity has one per variant (music tap's stages), and the title's cover
+// in each language.
 bool IsBackground(const std::string& resource) {
-  static const std::regex background(R"(/bg(_\d\d)?$)");
+  static const std::regex background(R"(/bg(_\d\d)?$|^titlescene/images/res-[a-z]+/cover$)");
   return std::regex_search(resource, background);
 }
 

@@ -58,11 +58,15 @@ class SvgPrep : public ::testing::Test {
 
   // Runs svgprep on a drawing; true when it succeeded. Its output, depfile and
   // messages are left in out_, dep_ and err_.
-  bool Run(const std::string& drawing, const std::vector<std::string>& sets) {
-    Write(dir_ / "drawing.svg", drawing);
+  bool Run(const std::string& drawing, const std::vector<std::string>& sets, const std::string& folder = "",
+           const std::string& lib = "") {
+    const fs::path source = dir_ / folder / "drawing.svg";
+    fs::create_directories(source.parent_path());
+    Write(source, drawing);
     std::string command = std::string("\"") + TIDELET_PYTHON + "\" \"" + TIDELET_SVGPREP + "\" \"" +
-                          (dir_ / "drawing.svg").string() + "\" \"" + (dir_ / "out.svg").string() +
+                          source.string() + "\" \"" + (dir_ / "out.svg").string() +
                           "\" --depfile \"" + (dir_ / "out.d").string() + "\"";
+    if (!lib.empty()) command += " --lib \"" + lib + "\"";
     for (const std::string& s : sets) command += " --set \"" + s + "\"";
     command += " 2> \"" + (dir_ / "err.txt").string() + "\"";
     int status = std::system(command.c_str());
@@ -84,6 +88,16 @@ TEST_F(SvgPrep, CopiesAPieceInWithItsPlaceAndWhatItRefersTo) {
   EXPECT_NE(out_.find("<clipPath id=\"piece-clip\""), std::string::npos) << "the clip the piece uses is missing";
   EXPECT_EQ(out_.find("<use"), std::string::npos) << "the reference to the other file is still there";
   EXPECT_EQ(out_.find("data-"), std::string::npos) << "choice attributes are left in the output";
+  EXPECT_NE(dep_.find((dir_ / "lib" / "piece.svg").string()), std::string::npos) << dep_;
+}
+
+// A drawing kept in an activity's own folder places the shared pieces by the
+// same "../lib/" path, found in the library given with --lib.
+TEST_F(SvgPrep, APieceNotBesideTheDrawingComesFromTheSharedLibrary) {
+  const std::string use = Drawing(R"svg(<use href="../lib/piece.svg#thing"/>)svg");
+  EXPECT_FALSE(Run(use, {}, "activity/art")) << "without --lib there is no such file";
+  ASSERT_TRUE(Run(use, {}, "activity/art", (dir_ / "lib").string())) << err_;
+  EXPECT_EQ(out_.find("<use"), std::string::npos) << out_;
   EXPECT_NE(dep_.find((dir_ / "lib" / "piece.svg").string()), std::string::npos) << dep_;
 }
 

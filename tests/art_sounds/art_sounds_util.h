@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -29,9 +31,16 @@ inline const nlohmann::ordered_json& Activities() {
 
 inline std::shared_ptr<engine::AudioClip> Built(const std::string& resource) {
   std::string error;
-  auto clip = engine::AudioClip::Load(std::string(TIDELET_BUILD_ASSETS_DIR) + "/" + resource + ".wav", &error);
+  // Music and long sounds are built as Ogg Vorbis, the rest as WAV.
+  const std::string base = std::string(TIDELET_BUILD_ASSETS_DIR) + "/" + resource;
+  auto clip = engine::AudioClip::Load(std::filesystem::exists(base + ".ogg") ? base + ".ogg" : base + ".wav", &error);
   EXPECT_TRUE(clip) << resource << ": " << error;
   return clip;
+}
+
+// Ogg Vorbis moves peaks by a few tenths of a decibel and rings a little at the edges.
+inline bool Lossy(const std::string& resource) {
+  return std::filesystem::exists(std::string(TIDELET_BUILD_ASSETS_DIR) + "/" + resource + ".ogg");
 }
 
 inline double PeakDb(const engine::AudioClip& clip) {
@@ -138,13 +147,14 @@ inline double GatedLoudnessDb(const engine::AudioClip& clip) {
 
 /// The first and last frames are (nearly) silent and nothing jumps next to
 /// them: no click when the sound starts or stops.
-inline void ExpectSoftEdges(const engine::AudioClip& clip) {
+/// `quiet`: the largest first and last sample, 1/1000 of full scale (twice that through Ogg Vorbis).
+inline void ExpectSoftEdges(const engine::AudioClip& clip, int quiet = 33) {
   const auto pcm = clip.pcm();
   const int64_t n = clip.samples();
   ASSERT_GE(n, 2);
   for (int64_t f : {int64_t{0}, n - 1}) {
-    EXPECT_LE(std::abs(pcm[2 * f]), 33) << "frame " << f;
-    EXPECT_LE(std::abs(pcm[2 * f + 1]), 33) << "frame " << f;
+    EXPECT_LE(std::abs(pcm[2 * f]), quiet) << "frame " << f;
+    EXPECT_LE(std::abs(pcm[2 * f + 1]), quiet) << "frame " << f;
   }
   EXPECT_LE(std::abs(pcm[2] - pcm[0]), 200);
   EXPECT_LE(std::abs(pcm[2 * (n - 1)] - pcm[2 * (n - 2)]), 200);

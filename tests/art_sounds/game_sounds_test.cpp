@@ -87,10 +87,10 @@ TEST(GameSounds, OneShotsHaveTheirLengthsPeakAtMinus3AndStartAndEndInSilence) {
     ASSERT_TRUE(clip);
     EXPECT_GE(clip->length(), s.minSeconds);
     EXPECT_LE(clip->length(), s.maxSeconds);
-    EXPECT_NEAR(PeakDb(*clip), -3, 0.1);
+    EXPECT_NEAR(PeakDb(*clip), -3, Lossy(s.resource) ? 0.5 : 0.1);
     // Not a click of sound in a silent file.
     EXPECT_GT(RmsDb(*clip), -30);
-    ExpectSoftEdges(*clip);
+    ExpectSoftEdges(*clip, Lossy(s.resource) ? 66 : 33);
   }
 }
 
@@ -130,7 +130,7 @@ TEST(GameSounds, MusicSitsUnderTheEffects) {
     SCOPED_TRACE(s.resource);
     auto clip = Built(s.resource);
     ASSERT_TRUE(clip);
-    EXPECT_NEAR(PeakDb(*clip), -9, 0.1);
+    EXPECT_NEAR(PeakDb(*clip), -9, Lossy(s.resource) ? 0.5 : 0.1);
     EXPECT_LE(PeakDb(*clip), quietestEffect - 5);
   }
 }

@@ -1,9 +1,9 @@
 #include "tests/support/engine_harness.h"
 
-#include <random>
 
 #include "engine/core/application.h"
 #include "engine/core/class_state.h"
+#include "engine/core/random.h"
 #include "engine/core/scene_manager.h"
 
 #ifdef TIDELET_HAVE_INPUT
@@ -13,21 +13,19 @@
 namespace engine::testing {
 
 EngineHarness::EngineHarness(EngineOptions options) {
-  std::random_device rd;
   dataDir_ = std::filesystem::temp_directory_path() /
-             ("tidelet-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+             ("tidelet-test-" + std::to_string(::getpid()) + "-" + std::to_string(Random::UniqueBits()));
   std::filesystem::create_directories(dataDir_);
   Log::SetConsole(false);
   Log::SetLevel(LogLevel::Debug);
   log_ = std::make_unique<LogCapture>();
+  // Every class-wide state of the engine and the app (the application, the
+  // scenes, the screen, input, chance, the platform, the components' statics).
   ClassState::ResetAll();
-  Application::Reset();
   Application::SetHeadless(true);
   Application::SetPersistentDataPath(dataDir_.string());
-  SceneManager::Reset();
   engine_ = std::make_unique<Engine>(options);
 #ifdef TIDELET_HAVE_INPUT
-  Input::Reset();
   Input::Install(*engine_);
 #endif
 }
@@ -35,7 +33,6 @@ EngineHarness::EngineHarness(EngineOptions options) {
 EngineHarness::~EngineHarness() {
   engine_.reset();
   ClassState::ResetAll();
-  Application::Reset();
   log_.reset();
   std::error_code ec;
   std::filesystem::remove_all(dataDir_, ec);

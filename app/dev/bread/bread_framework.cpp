@@ -36,8 +36,6 @@ BreadFramework::RandomRange& RandomSource() {
   return source;
 }
 
-// The run's seeded service, so a scripted session sees the same breads every time.
-int DefaultRange(int min, int max) { return engine::Random::Stream("bread").Range(min, max); }
 
 // Bread templates in pick order: a uniform pick gives normal 3/6, special 2/6, minus 1/6.
 constexpr const char* kBreadTemplates[] = {"normal", "normal", "normal", "special", "special", "minus"};
@@ -63,7 +61,7 @@ void BreadFramework::SetRandomSource(RandomRange source) { RandomSource() = std:
 
 int BreadFramework::Range(int min, int max) {
   const RandomRange& source = RandomSource();
-  return source ? source(min, max) : DefaultRange(min, max);
+  return source ? source(min, max) : engine::Random::Stream("bread").Range(min, max);
 }
 
 void BreadFramework::Awake() {

@@ -62,8 +62,9 @@ class BreadFramework : public TideletBaseFramework {
   /// Stores the gauge under the lock and moves the slider to value / fStartGage.
   static void fBreadGage(float value);
 
-  /// Integer draws from min to max, both included. Tests replace it to fix the
-  /// spawner's draws; an empty function restores the default generator.
+  /// Integer draws from min to max, both included, from the random stream
+  /// "bread". Tests replace it to fix the spawner's draws; an empty function
+  /// goes back to the stream.
   using RandomRange = std::function<int(int min, int max)>;
   static void SetRandomSource(RandomRange source);
   static int Range(int min, int max);

@@ -7,6 +7,7 @@
 #include "app/util/qb_list_data_manager.h"
 #include "app/util/qb_resource_loader.h"
 #include "engine/core/class_state.h"
+#include "engine/core/random.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
@@ -22,8 +23,8 @@ using Util::QBResourceLoader;
 
 namespace {
 
-BubbleCard::RandomRange& RandomSource() {
-  static BubbleCard::RandomRange source;
+BubbleSpawnController::RandomRange& RandomSource() {
+  static BubbleSpawnController::RandomRange source;
   return source;
 }
 
@@ -56,11 +57,11 @@ void BubbleSpawnController::nSpawnBubbleCount(int value) {
   _nSpawnBubbleCount = value;
 }
 
-void BubbleSpawnController::SetRandomSource(BubbleCard::RandomRange source) { RandomSource() = std::move(source); }
+void BubbleSpawnController::SetRandomSource(RandomRange source) { RandomSource() = std::move(source); }
 
 int BubbleSpawnController::Range(int min, int max) {
-  const BubbleCard::RandomRange& source = RandomSource();
-  return source ? source(min, max) : BubbleCard::DefaultRange(min, max);
+  const RandomRange& source = RandomSource();
+  return source ? source(min, max) : engine::Random::Stream("bubbletap").Range(min, max);
 }
 
 int BubbleSpawnController::ScreenXOffset(float rightEdgeX, int exceptCount) {

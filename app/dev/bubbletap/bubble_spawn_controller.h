@@ -7,11 +7,13 @@
 // steps down from 100 to 1 and starts again at 100.
 #pragma once
 
+#include <functional>
+
 #include <memory>
 #include <mutex>
 #include <vector>
 
-#include "app/dev/bubbletap/bubble_find.h"
+#include "app/dev/scene_find.h"
 #include "app/util/sound_list.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
@@ -49,7 +51,11 @@ class BubbleSpawnController : public engine::Component {
   static int nSpawnBubbleCount();
   static void nSpawnBubbleCount(int value);
 
-  static void SetRandomSource(BubbleCard::RandomRange source);
+  /// Integer draws from min to max, both included, from the random stream
+  /// "bubbletap". Tests replace the source to fix the draws; an empty one goes back
+  /// to the stream.
+  using RandomRange = std::function<int(int min, int max)>;
+  static void SetRandomSource(RandomRange source);
   static int Range(int min, int max);
 
   /// Where the spawn points go for a screen whose right edge is at world x

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/dev/bubbletap/bubble_find.h"
+#include "app/dev/scene_find.h"
 #include "app/dev/bubbletap/bubble_sound_player.h"
 #include "app/dev/bubbletap/bubble_spawn_controller.h"
 #include "app/dev/bubbletap/bubble_tap_interactive.h"
@@ -55,13 +55,13 @@ void BubbleTapFramework::Awake() {
   TideletBaseFramework::Awake();
   _bubbleSpawnController = gameObject()->GetComponentInChildren<BubbleSpawnController>(true);
   if (!_bubbleSpawnController)
-    if (engine::GameObject* spawn = BubbleCard::FindInScene("BubbleSpawn"))
+    if (engine::GameObject* spawn = FindInScene("BubbleSpawn"))
       _bubbleSpawnController = spawn->GetComponent<BubbleSpawnController>();
   if (!_bubbleSpawnController) engine::Log::Warning("[Exception] bubble tap: no spawn controller, no bubbles");
 }
 
 void BubbleTapFramework::Start() {
-  if (engine::GameObject* replay = BubbleCard::FindInScene("btn_replay")) {
+  if (engine::GameObject* replay = FindInScene("btn_replay")) {
     btnReplay = replay->GetComponent<engine::ui::Button>();
     if (btnReplay) {
       engine::Ref<BubbleTapFramework> self(this);
@@ -88,8 +88,8 @@ void BubbleTapFramework::InitGame() {
     scoreObj = engine::Instantiate(score, transform());
     if (engine::GameObject* created = scoreObj.get()) {
       created->SetActive(false);
-      bigBubbleScore = BubbleCard::FindUnder(created->transform(), "score_bubble");
-      scoreBubble = BubbleCard::FindUnder(created->transform(), "bubbles_score");
+      bigBubbleScore = FindUnder(created->transform(), "score_bubble");
+      scoreBubble = FindUnder(created->transform(), "bubbles_score");
     }
   }
 
@@ -123,8 +123,8 @@ engine::Routine BubbleTapFramework::CorGameLogic() {
 engine::Routine BubbleTapFramework::CorGameEnding() {
   UIBubbleTap::ActiveScore(false);
   if (engine::GameObject* big = bigBubbleScore.get())
-    if (engine::GameObject* holder = BubbleCard::FindUnder(big->transform(), "game_bubble_ending_ani_score_bubble_"))
-      if (engine::GameObject* number = BubbleCard::FindUnder(holder->transform(), "number")) {
+    if (engine::GameObject* holder = FindUnder(big->transform(), "game_bubble_ending_ani_score_bubble_"))
+      if (engine::GameObject* number = FindUnder(holder->transform(), "number")) {
         const std::string text = UIBubbleTap::ScoreText(nPopBubbleCount());
         if (auto* world = number->GetComponent<engine::TextRenderer>()) world->SetText(text);
         if (auto* ui = number->GetComponent<engine::ui::Text>()) ui->SetText(text);

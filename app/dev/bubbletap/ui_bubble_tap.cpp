@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/dev/bubbletap/bubble_find.h"
+#include "app/dev/scene_find.h"
 #include "engine/core/class_state.h"
 #include "engine/core/game_object.h"
 #include "engine/data/component_registry.h"
@@ -22,8 +22,8 @@ std::string UIBubbleTap::ScoreText(int score) {
 
 void UIBubbleTap::InitUI() {
   UIActivityBase::InitUI();
-  engine::GameObject* score = BubbleCard::FindUnder(transform(), "txt_score");
-  if (!score) score = BubbleCard::FindInScene("txt_score");
+  engine::GameObject* score = FindUnder(transform(), "txt_score");
+  if (!score) score = FindInScene("txt_score");
   txtScore = score ? score->GetComponent<engine::ui::Text>() : nullptr;
   if (engine::ui::Text* text = txtScore.get()) text->SetText(ScoreText(0));
 }

@@ -8,6 +8,7 @@
 #include "app/util/qb_list_data_manager.h"
 #include "app/util/qb_resource_loader.h"
 #include "engine/core/class_state.h"
+#include "engine/core/random.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/data/component_registry.h"
@@ -19,8 +20,8 @@ using Util::QBResourceLoader;
 
 namespace {
 
-BubbleCard::RandomRange& RandomSource() {
-  static BubbleCard::RandomRange source;
+CardFlipFramework::RandomRange& RandomSource() {
+  static CardFlipFramework::RandomRange source;
   return source;
 }
 
@@ -32,11 +33,11 @@ void CardFlipFramework::RegisterComponent() {
   engine::ComponentRegistry::Add<CardFlipFramework>("CardFlipFramework");
 }
 
-void CardFlipFramework::SetRandomSource(BubbleCard::RandomRange source) { RandomSource() = std::move(source); }
+void CardFlipFramework::SetRandomSource(RandomRange source) { RandomSource() = std::move(source); }
 
 int CardFlipFramework::Range(int min, int max) {
-  const BubbleCard::RandomRange& source = RandomSource();
-  return source ? source(min, max) : BubbleCard::DefaultRange(min, max);
+  const RandomRange& source = RandomSource();
+  return source ? source(min, max) : engine::Random::Stream("cardflip").Range(min, max);
 }
 
 void CardFlipFramework::Awake() {
@@ -49,7 +50,7 @@ void CardFlipFramework::Awake() {
 void CardFlipFramework::Start() {
   TideletBaseFramework::Start();
   lstCard.clear();
-  if (engine::GameObject* group = BubbleCard::FindInScene("card_group")) {
+  if (engine::GameObject* group = FindInScene("card_group")) {
     engine::Transform* cards = group->transform();
     for (int i = 0; i < cards->childCount(); ++i)
       if (auto* card = cards->GetChild(i)->gameObject()->GetComponent<CardFlipInteractive>()) lstCard.emplace_back(card);

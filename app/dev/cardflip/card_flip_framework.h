@@ -12,10 +12,12 @@
 // overlay "cardflip_ui" holds the home button.
 #pragma once
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
-#include "app/dev/bubbletap/bubble_find.h"
+#include "app/dev/scene_find.h"
 #include "app/dev/effect_spawn_controller.h"
 #include "app/dev/tidelet_base_framework.h"
 #include "app/util/sound_list.h"
@@ -57,7 +59,11 @@ class CardFlipFramework : public TideletBaseFramework {
   void CheckCorrectPair();
   void ShowCorrectParticle();
 
-  static void SetRandomSource(BubbleCard::RandomRange source);
+  /// Integer draws from min to max, both included, from the random stream
+  /// "cardflip". Tests replace the source to fix the draws; an empty one goes back
+  /// to the stream.
+  using RandomRange = std::function<int(int min, int max)>;
+  static void SetRandomSource(RandomRange source);
   static int Range(int min, int max);
 
   std::vector<int> lstNerritIndex;

@@ -17,6 +17,7 @@
 #include "app/util/qb_setting_app_infomation.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/data/json_text.h"
 #include "engine/platform/platform.h"
 
 namespace Quorbel::Util::Patcher {
@@ -67,6 +68,7 @@ std::string CheckVersionRecord(const Json& record) {
                                         {"version", Json::value_t::number_integer, "a whole number"}};
   for (const Member& m : kMembers)
     if (std::string why = Missing(record, m.name, m.kind, m.kindName); !why.empty()) return "version record: " + why;
+  if (!engine::JsonNumber<int>(record["version"])) return "version record: \"version\" is out of range";
   const Json& appInfo = record["app_info"];
   if (std::string why = Missing(appInfo, "version", Json::value_t::string, "a string"); !why.empty())
     return "version record: app_info: " + why;
@@ -138,9 +140,9 @@ engine::Routine QBPatcherDataParsor::ParsingPathcerDataFromText(std::string vers
     Fail("version text is invailable");
     co_return;
   }
-  auto record = std::make_shared<Json>(Json::parse(versionText, nullptr, false));
-  if (record->is_discarded()) {
-    Fail("version text is not valid JSON");
+  auto record = std::make_shared<Json>();
+  if (std::string problem; !engine::ParseJson(versionText, *record, problem)) {
+    Fail("version text is " + problem);
     co_return;
   }
   if (std::string why = CheckVersionRecord(*record); !why.empty()) {
@@ -152,7 +154,7 @@ engine::Routine QBPatcherDataParsor::ParsingPathcerDataFromText(std::string vers
   C::joCdnListData = std::make_shared<const Json>((*record)["listdata"]);
   C::joEventListData = std::make_shared<const Json>((*record)["event"]);
   C::strAppNotice = (*record)["notice"].get<std::string>();
-  C::nAppVersion = static_cast<int>((*record)["version"].get<long long>());
+  C::nAppVersion = *engine::JsonNumber<int>((*record)["version"]);
   engine::Log::Debug("patcher: version record read, " + std::to_string(C::joEventListData->size()) + " events");
 
   co_await ParsingAppInfo();
@@ -214,12 +216,14 @@ engine::Routine QBPatcherDataParsor::ParsingCDNList() {
 }
 
 engine::Routine QBPatcherDataParsor::CreateCdnDataList(std::string cdnListText) {
-  const Json list = Json::parse(cdnListText, nullptr, false);
+  Json list;
+  std::string problem;
+  const bool parsed = engine::ParseJson(cdnListText, list, problem);
   std::string why;
   if (cdnListText.empty())
     why = "content list text is empty";
-  else if (list.is_discarded())
-    why = "content list is not valid JSON";
+  else if (!parsed)
+    why = "content list is " + problem;
   else if (!list.is_object() || !list.contains("data") || !list["data"].is_object())
     why = "content list: no \"data\" object";
 

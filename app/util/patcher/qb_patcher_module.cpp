@@ -38,12 +38,13 @@ const bool registered [[maybe_unused]] = engine::ClassState::Register([] {
   Test() = NetworkTestState();
 });
 
-bool LookUpTestHost() {
-  const std::string& host = QBSettingAppInfomation::GetInternetTestHost();
-  return !host.empty() && engine::ResolveHost(host);
+// The test in use. The host name is read here, on the main thread, so that a
+// lookup on a thread of its own touches no class-wide state.
+std::function<bool()> CurrentTest() {
+  if (Test().test) return Test().test;
+  std::string host = QBSettingAppInfomation::GetInternetTestHost();
+  return [host] { return !host.empty() && engine::ResolveHost(host); };
 }
-
-std::function<bool()> CurrentTest() { return Test().test ? Test().test : std::function<bool()>(LookUpTestHost); }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/codec/memory_file.h"
 
 #include <vorbis/vorbisfile.h>
 
@@ -86,7 +87,44 @@ bool Convert(SDL_AudioFormat format, int channels, int rate, const uint8_t* data
   return true;
 }
 
+uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint64_t Le64(const uint8_t* p) { return Le32(p) | static_cast<uint64_t>(Le32(p + 4)) << 32; }
+
+// SDL's reader allocates what the data chunk claims before it reads, so a
+// 56-byte file claiming 4 GB would ask for 4 GB. Every chunk must fit in the
+// file (RF64 keeps the true data size in its "ds64" chunk).
+bool ChunksFit(std::span<const uint8_t> bytes, std::string& error) {
+  const bool rf64 = std::memcmp(bytes.data(), "RF64", 4) == 0;
+  size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    const uint8_t* chunk = bytes.data() + at;
+    uint64_t size = Le32(chunk + 4);
+    const size_t room = bytes.size() - at - 8;
+    if (rf64 && std::memcmp(chunk, "ds64", 4) == 0 && size >= 16 && room >= 16) {
+      const uint64_t dataSize = Le64(chunk + 16);
+      if (dataSize > bytes.size()) {
+        error = "not a readable WAV file: its data claims " + std::to_string(dataSize) + " bytes in a file of " +
+                std::to_string(bytes.size());
+        return false;
+      }
+    }
+    // In RF64 a size of 0xFFFFFFFF means "see ds64"; that one was checked.
+    if (rf64 && size == 0xFFFFFFFFu) return true;
+    if (size > room) {
+      std::string name(reinterpret_cast<const char*>(chunk), 4);
+      for (char& c : name)
+        if (c < 0x20 || c > 0x7e) c = '?';
+      error = "not a readable WAV file: chunk '" + name + "' claims " +
+              std::to_string(size) + " bytes, " + std::to_string(room) + " follow";
+      return false;
+    }
+    at += 8 + static_cast<size_t>(size) + (size & 1);
+  }
+  return true;
+}
+
 bool DecodeWav(std::span<const uint8_t> bytes, std::vector<int16_t>& out, std::string& error) {
+  if (!ChunksFit(bytes, error)) return false;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) {
     error = SdlError("cannot read WAV");
@@ -103,40 +141,14 @@ bool DecodeWav(std::span<const uint8_t> bytes, std::vector<int16_t>& out, std::s
   return Convert(layout.format, layout.channels, layout.freq, buffer, length, out, error);
 }
 
-// libvorbisfile reads from memory through these callbacks.
-struct MemoryFile {
-  std::span<const uint8_t> bytes;
-  size_t at = 0;
-
-  static size_t Read(void* out, size_t size, size_t count, void* self) {
-    auto* m = static_cast<MemoryFile*>(self);
-    if (size == 0) return 0;
-    const size_t n = std::min(size * count, m->bytes.size() - m->at) / size;
-    std::memcpy(out, m->bytes.data() + m->at, n * size);
-    m->at += n * size;
-    return n;
-  }
-  static int Seek(void* self, ogg_int64_t offset, int whence) {
-    auto* m = static_cast<MemoryFile*>(self);
-    const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(m->at)
-                                                                     : static_cast<int64_t>(m->bytes.size());
-    const int64_t to = base + offset;
-    if (to < 0 || to > static_cast<int64_t>(m->bytes.size())) return -1;
-    m->at = static_cast<size_t>(to);
-    return 0;
-  }
-  static long Tell(void* self) { return static_cast<long>(static_cast<MemoryFile*>(self)->at); }
-};
-
 // Longer sounds are refused: no clip of this app comes near it, and a damaged
 // file must not be able to claim unbounded memory.
 constexpr int64_t kMaxSeconds = 15 * 60;
 
 bool DecodeVorbis(std::span<const uint8_t> bytes, std::vector<int16_t>& out, std::string& error) {
-  MemoryFile file{bytes};
+  OggMemoryFile file{bytes};
   OggVorbis_File vf;
-  const ov_callbacks callbacks{&MemoryFile::Read, &MemoryFile::Seek, nullptr, &MemoryFile::Tell};
-  if (ov_open_callbacks(&file, &vf, nullptr, 0, callbacks) != 0) {
+  if (ov_open_callbacks(&file, &vf, nullptr, 0, OggMemoryFile::kCallbacks) != 0) {
     error = "not a readable Ogg Vorbis file";
     return false;
   }

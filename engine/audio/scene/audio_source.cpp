@@ -83,8 +83,7 @@ void AudioSource::Play() {
   if (!m) return;
   VoiceId v = Voice();
   m->Stop(v);
-  m->Play(v);
-  if (Log::Enabled(LogLevel::Debug)) Log::Debug("sound played: " + clip_->name());
+  m->Play(v);  // logs "sound played: <clip>"
 }
 
 void AudioSource::Pause() {
@@ -146,7 +145,7 @@ void RegisterAudioComponents() {
   ComponentRegistry::Add<AudioSource>("AudioSource");
   Resources::RegisterLoader<AudioClip>({".wav", ".ogg"}, [](const std::string& file) {
     std::string error;
-    auto clip = AudioClip::Load(file, &error);
+    auto clip = AudioClip::LoadForPlay(file, &error);
     if (!clip) Log::Error(file + ": " + error);
     return clip;
   });

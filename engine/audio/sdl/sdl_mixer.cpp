@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/audio/codec/vorbis_stream.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -33,9 +34,37 @@ struct SdlMixer::Channel {
   std::vector<int16_t> rotated;
   bool loop = false;
   bool running = false;
+  /// A streamed clip: the channel plays a short silent chunk over and over and
+  /// the decoder writes the music over it, before SDL_mixer applies the volume.
+  std::unique_ptr<VorbisStream> stream;
+  std::vector<int16_t> silence;
+  std::atomic<bool> streamEnded{false};
 
   static void Count(int, void*, int len, void* self) {
     static_cast<Channel*>(self)->mixed.fetch_add(static_cast<uint64_t>(len), std::memory_order_relaxed);
+  }
+  // On SDL's audio thread; the engine's thread touches the decoder only with the channel halted
+  // and this effect unregistered (both take SDL's audio lock).
+  static void Decode(int, void* buffer, int len, void* self) {
+    auto& c = *static_cast<Channel*>(self);
+    auto* out = static_cast<int16_t*>(buffer);
+    const size_t frames = static_cast<size_t>(len) / kFrameBytes;
+    size_t done = c.streamEnded.load(std::memory_order_relaxed) ? frames : 0;
+    bool wrappedEmpty = false;
+    while (done < frames) {
+      const size_t got = c.stream->Read(out + 2 * done, frames - done);
+      done += got;
+      if (done == frames) break;
+      // The end of the file: a looping voice goes on from its start without a gap; a wrap that
+      // brings nothing twice running means there is nothing left to play.
+      const bool nothingLeft = got == 0 && wrappedEmpty;
+      wrappedEmpty = got == 0;
+      if (!c.loop || nothingLeft || !c.stream->Seek(0)) {
+        c.streamEnded.store(true, std::memory_order_relaxed);
+        break;
+      }
+    }
+    if (done < frames) std::memset(out + 2 * done, 0, (frames - done) * kFrameBytes);
   }
 };
 
@@ -93,6 +122,10 @@ void SdlMixer::OnSlots(size_t count) {
 void SdlMixer::OnStart(uint32_t slot, const AudioClip& clip, int64_t fromFrame, bool loop, float gain) {
   Channel& c = *channels_[slot];
   OnHalt(slot);
+  if (clip.streamed()) {
+    StartStream(slot, clip, fromFrame, loop, gain);
+    return;
+  }
   const auto pcm = clip.pcm();
   const size_t offset = static_cast<size_t>(fromFrame) * AudioClip::kChannels;
   const int16_t* data = pcm.data() + offset;
@@ -131,6 +164,49 @@ void SdlMixer::OnStart(uint32_t slot, const AudioClip& clip, int64_t fromFrame, 
   c.running = true;
 }
 
+void SdlMixer::StartStream(uint32_t slot, const AudioClip& clip, int64_t fromFrame, bool loop, float gain) {
+  Channel& c = *channels_[slot];
+  c.stream = clip.OpenStream();
+  if (!c.stream || !c.stream->Seek(fromFrame)) {
+    Log::Warning("audio: cannot stream " + clip.name());
+    c.stream.reset();
+    return;
+  }
+  // A tenth of a second of silence, looped: the decoder fills it as it is mixed.
+  c.silence.assign(static_cast<size_t>(AudioClip::kFrequency / 10) * AudioClip::kChannels, 0);
+  c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.silence.data()),
+                              static_cast<Uint32>(c.silence.size() * sizeof(int16_t)));
+  if (!c.chunk) {
+    Log::Warning(SdlError("audio: cannot hand a stream to the mixer"));
+    c.stream.reset();
+    return;
+  }
+  c.loop = loop;
+  c.mixed = 0;
+  c.streamEnded = false;
+  // Effects run in the order registered: the music first, then the position counter.
+  if (!Mix_RegisterEffect(static_cast<int>(slot), &Channel::Decode, nullptr, &c)) {
+    Log::Warning(SdlError("audio: cannot stream a voice"));
+    Mix_FreeChunk(c.chunk);
+    c.chunk = nullptr;
+    c.stream.reset();
+    return;
+  }
+  if (!Mix_RegisterEffect(static_cast<int>(slot), &Channel::Count, nullptr, &c)) {
+    Log::Warning(SdlError("audio: cannot follow a voice's position"));
+  }
+  OnGain(slot, gain);
+  if (Mix_PlayChannel(static_cast<int>(slot), c.chunk, -1) < 0) {
+    Log::Warning(SdlError("audio: cannot start a voice"));
+    Mix_UnregisterAllEffects(static_cast<int>(slot));
+    Mix_FreeChunk(c.chunk);
+    c.chunk = nullptr;
+    c.stream.reset();
+    return;
+  }
+  c.running = true;
+}
+
 void SdlMixer::OnHalt(uint32_t slot) {
   Channel& c = *channels_[slot];
   if (c.chunk) {
@@ -142,6 +218,9 @@ void SdlMixer::OnHalt(uint32_t slot) {
   c.running = false;
   c.rotated.clear();
   c.rotated.shrink_to_fit();
+  c.stream.reset();
+  c.silence.clear();
+  c.silence.shrink_to_fit();
 }
 
 void SdlMixer::OnPause(uint32_t slot) {
@@ -164,7 +243,9 @@ int64_t SdlMixer::OnPlayed(uint32_t slot) {
 bool SdlMixer::OnEnded(uint32_t slot) {
   const Channel& c = *channels_[slot];
   // A chunk that failed to start has "ended" at once.
-  return !c.running || (!c.loop && !Mix_Playing(static_cast<int>(slot)));
+  if (!c.running) return true;
+  if (c.stream) return !c.loop && c.streamEnded.load(std::memory_order_relaxed);
+  return !c.loop && !Mix_Playing(static_cast<int>(slot));
 }
 
 void SdlMixer::OnShutdown() {

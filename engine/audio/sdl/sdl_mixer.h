@@ -54,6 +54,7 @@ class SdlMixer final : public AudioMixer {
  private:
   struct Channel;
   explicit SdlMixer(const SdlMixerOptions& options);
+  void StartStream(uint32_t slot, const AudioClip& clip, int64_t fromFrame, bool loop, float gain);
 
   SdlMixerOptions options_;
   std::string driver_;

@@ -54,6 +54,9 @@ struct WebRequestSystem::Impl {
     bool keepCredentials = true;
     int redirects = 0;
     bool discardBody = false;  // the current answer is a redirect being followed
+    // Where the header lines of the current hop are: before a status line, in
+    // an answer's fields, or past them (trailers of a chunked body).
+    enum class Head { Status, Fields, Trailers } head = Head::Status;
     bool storeFailed = false;
     std::chrono::steady_clock::time_point deadline{};
     bool hasDeadline = false;
@@ -92,16 +95,22 @@ struct WebRequestSystem::Impl {
     auto* t = static_cast<Transfer*>(user);
     const size_t length = size * count;
     std::string_view line(data, length);
-    if (line.rfind("HTTP/", 0) == 0) {
-      // A status line starts a new answer (a 100 Continue comes before the real one).
+    // Only where a status line is due does one start a new answer (a 100
+    // Continue comes before the real one); a field or a trailer that happens to
+    // begin with "HTTP/" must not throw away the headers and the body.
+    if (t->head == Transfer::Head::Status && line.rfind("HTTP/", 0) == 0) {
       t->request->BeginResponse();
       t->discardBody = false;
+      t->head = Transfer::Head::Fields;
       return length;
     }
     line = Trim(line);
     if (line.empty()) {
+      if (t->head != Transfer::Head::Fields) return length;  // the end of the trailers
       long code = 0;
       curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
+      t->head = code >= 100 && code < 200 ? Transfer::Head::Status : Transfer::Head::Trailers;
+      if (t->head == Transfer::Head::Status) return length;
       char* location = nullptr;
       curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_URL, &location);
       t->discardBody = IsRedirectStatus(code) && location;
@@ -152,6 +161,7 @@ struct WebRequestSystem::Impl {
       timeoutMs = static_cast<long>(left.count());
     }
     curl_easy_setopt(t.easy, CURLOPT_URL, t.url.c_str());
+    t.head = Transfer::Head::Status;
     curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, timeoutMs);
     // Loopback never goes through a proxy named in the environment.
     const curl::UrlParts parts = curl::ParseUrl(t.url);
@@ -190,6 +200,8 @@ struct WebRequestSystem::Impl {
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 1L);
+    // A proxy's answer to CONNECT is not the server's answer.
+    curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     if (t->post) {
       curl_easy_setopt(e, CURLOPT_POST, 1L);
       curl_easy_setopt(e, CURLOPT_POSTFIELDS, request->requestBody_.data());
@@ -279,8 +291,9 @@ struct WebRequestSystem::Impl {
     while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
       if (msg->msg == CURLMSG_DONE) done.emplace_back(msg->easy_handle, msg->data.result);
     }
-    for (auto [easy, rc] : done) {
+    for (const auto& [handle, rc] : done) {
       // Looked up afresh: finishing one request may have aborted another.
+      CURL* easy = handle;  // a plain name: lambdas capture no structured binding before clang 16
       auto found = std::find_if(transfers.begin(), transfers.end(), [&](auto& entry) { return entry.second->easy == easy; });
       if (found != transfers.end()) OnDone(*found->second, rc);
     }

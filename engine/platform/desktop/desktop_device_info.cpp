@@ -3,7 +3,9 @@
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
 
+#include <cctype>
 #include <cmath>
+#include <fstream>
 
 #include "engine/core/application.h"
 #include "engine/core/screen.h"
@@ -27,6 +29,24 @@ std::string DesktopDeviceInfo::OsVersion() const {
   utsname name{};
   if (::uname(&name) != 0) return "unknown";
   return OsVersionText(name.sysname, name.release);
+}
+
+std::string DesktopDeviceInfo::OsRelease() const {
+  utsname name{};
+  if (::uname(&name) != 0) return "";
+  return ReleaseNumber(name.release);
+}
+
+std::string DesktopDeviceInfo::DeviceModel() const {
+  std::ifstream in("/sys/class/dmi/id/product_name");
+  std::string model;
+  if (in) std::getline(in, model);
+  const auto space = [](unsigned char c) { return std::isspace(c) != 0; };
+  while (!model.empty() && space(static_cast<unsigned char>(model.back()))) model.pop_back();
+  while (!model.empty() && space(static_cast<unsigned char>(model.front()))) model.erase(model.begin());
+  if (!model.empty()) return model;
+  utsname name{};
+  return ::uname(&name) == 0 ? std::string(name.machine) : "";
 }
 
 std::optional<uint64_t> DesktopDeviceInfo::FreeBytes(const std::string& path) const {

@@ -1,6 +1,8 @@
 // Device facts on a desktop: language and country from the locale of the
 // environment (overridable by the command line), the kernel's name and
-// release from uname, free space from statvfs, the screen's size from its dpi.
+// release from uname, the model from the firmware's product name
+// (/sys/class/dmi/id/product_name), free space from statvfs, the screen's
+// size from its dpi.
 #pragma once
 
 #include <string>
@@ -20,6 +22,8 @@ class DesktopDeviceInfo : public IDeviceInfo {
   void SetLanguageCode(std::string code) override;
   void SetCountryCode(std::string code) override;
   std::string OsVersion() const override;
+  std::string OsRelease() const override;
+  std::string DeviceModel() const override;
   std::optional<uint64_t> FreeBytes(const std::string& path) const override;
   std::optional<double> ScreenInches() const override;
 

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/checked_number.h"
 #include "engine/core/log.h"
+#include "engine/data/json_text.h"
 #include "engine/core/time.h"
 #include "engine/core/file_io.h"
 
@@ -19,14 +21,22 @@ int64_t ToSeconds(system_clock::time_point t) {
 }
 system_clock::time_point FromSeconds(int64_t s) { return system_clock::time_point(std::chrono::seconds(s)); }
 
+// The clock counts in units finer than seconds; a time it cannot hold (past
+// the year 2262 with nanoseconds) would overflow while being converted.
+bool Representable(int64_t seconds) {
+  using Tick = system_clock::duration;
+  const int64_t limit = std::chrono::duration_cast<std::chrono::seconds>(Tick::max()).count() - 1;
+  return seconds >= -limit && seconds <= limit;
+}
+
 bool Earlier(const LocalNotification& a, const LocalNotification& b) {
   return a.when != b.when ? a.when < b.when : a.id < b.id;
 }
 
 // The schedule file: {"notifications": [{"id", "title", "body", "when" (seconds since 1970, UTC)}]}.
 bool ParseSchedule(const std::string& text, std::vector<LocalNotification>& out, std::string& error) {
-  json root = json::parse(text, nullptr, false);
-  if (root.is_discarded()) return error = "not JSON", false;
+  json root;
+  if (!ParseJson(text, root, error)) return false;
   if (!root.is_object() || !root.contains("notifications") || !root["notifications"].is_array())
     return error = "no \"notifications\" list", false;
   for (const json& entry : root["notifications"]) {
@@ -34,8 +44,15 @@ bool ParseSchedule(const std::string& text, std::vector<LocalNotification>& out,
         !entry["title"].is_string() || !entry.contains("body") || !entry["body"].is_string() ||
         !entry.contains("when") || !entry["when"].is_number_integer())
       return error = "an entry lacks id, title, body or when", false;
-    out.push_back({entry["id"].get<int>(), entry["title"].get<std::string>(), entry["body"].get<std::string>(),
-                   FromSeconds(entry["when"].get<int64_t>())});
+    std::optional<int> id = JsonNumber<int>(entry["id"]);
+    std::optional<int64_t> when = JsonNumber<int64_t>(entry["when"]);
+    if (!id || !when || !Representable(*when)) {
+      // One entry we cannot have written is dropped; the others still fire.
+      Log::Warning("local notifications: an entry's id " + entry["id"].dump() + " or time " + entry["when"].dump() +
+                   " is out of range; dropped");
+      continue;
+    }
+    out.push_back({*id, entry["title"].get<std::string>(), entry["body"].get<std::string>(), FromSeconds(*when)});
   }
   return true;
 }

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/file_io.h"
 #include "engine/core/random.h"
+#include "engine/data/json_text.h"
 #include "engine/platform/platform.h"
 
 namespace engine {
@@ -14,13 +15,7 @@ namespace {
 using json = nlohmann::ordered_json;
 
 std::string NewToken() {
-  std::string token = "desktop-";
-  static const char* hex = "0123456789abcdef";
-  for (int half = 0; half < 2; ++half) {
-    const std::uint64_t bits = Random::UniqueBits();
-    for (int shift = 60; shift >= 0; shift -= 4) token += hex[(bits >> shift) & 0xf];
-  }
-  return token;
+  return "desktop-" + Random::UniqueHex(32);
 }
 }  // namespace
 
@@ -30,8 +25,10 @@ DesktopMessaging::DesktopMessaging(std::string dataDir) {
   std::string error = read.error;
   bool ok = read.status == ReadStatus::Missing;
   if (read.ok()) {
-    json root = json::parse(read.bytes, nullptr, false);
-    if (root.is_object() && root.value("token", json()).is_string() && root.value("topics", json()).is_array()) {
+    json root;
+    std::string problem;
+    if (ParseJson(read.bytes, root, problem) && root.is_object() && root.value("token", json()).is_string() &&
+        root.value("topics", json()).is_array()) {
       state_->token = root["token"].get<std::string>();
       for (const json& t : root["topics"])
         if (t.is_string() && IsValidTopicName(t.get<std::string>())) state_->topics.push_back(t.get<std::string>());

@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/file_io.h"
+#include "engine/data/json_text.h"
 #include "engine/platform/platform.h"
 
 namespace engine {
@@ -17,10 +18,13 @@ RemoteFetchResult ReadValues(const std::string& path, std::map<std::string, std:
   result.completed = true;
   FileRead read = FileIO::Read(path);
   if (read.status == ReadStatus::Missing) return result;
-  json root = read.ok() ? json::parse(read.bytes, nullptr, false) : json();
-  if (!read.ok() || !root.is_object()) {
+  json root;
+  std::string problem;
+  if (read.ok() && !ParseJson(read.bytes, root, problem)) problem = "remote_config.json is " + problem;
+  else if (read.ok() && !root.is_object()) problem = "remote_config.json is not a JSON object";
+  if (!read.ok() || !problem.empty()) {
     result.faulted = true;
-    result.error = !read.ok() ? read.error : "remote_config.json is not a JSON object";
+    result.error = !read.ok() ? read.error : problem;
     return result;
   }
   for (const auto& [key, value] : root.items())

@@ -20,12 +20,16 @@ class FakeDeviceInfo : public IDeviceInfo {
     Application::SetSystemCountryCode(country);
   }
   std::string OsVersion() const override { return osVersion; }
+  std::string OsRelease() const override { return osRelease; }
+  std::string DeviceModel() const override { return deviceModel; }
   std::optional<uint64_t> FreeBytes(const std::string&) const override { return freeBytes; }
   std::optional<double> ScreenInches() const override { return screenInches; }
 
   std::string language = "en";
   std::string country = "US";
   std::string osVersion = "Linux 6.1.0";
+  std::string osRelease = "6.1.0";
+  std::string deviceModel = "Test Tablet";
   std::optional<uint64_t> freeBytes = uint64_t{64} * 1024 * 1024 * 1024;
   std::optional<double> screenInches = 10.1;
 };

@@ -18,17 +18,23 @@ void RenderContext::SetDefaultLanguage(std::string code) { Language() = std::mov
 const std::string& RenderContext::DefaultLanguage() { return Language(); }
 
 Texture* RenderContext::TextureOf(Sprite& sprite) {
-  if (!device_ || sprite.image().Empty()) return nullptr;
+  if (!device_ || sprite.width() <= 0 || sprite.height() <= 0) return nullptr;
+  bool uploaded = false;
   if (!sprite.gpu) {
     sprite.gpu = device_->CreateTexture(sprite.image());
     sprite.gpuVersion = sprite.version();
+    uploaded = true;
   } else if (sprite.gpuVersion != sprite.version()) {
     if (sprite.gpu->width() == sprite.width() && sprite.gpu->height() == sprite.height())
       sprite.gpu->Update(sprite.image());
     else
       sprite.gpu = device_->CreateTexture(sprite.image());
     sprite.gpuVersion = sprite.version();
+    uploaded = true;
   }
+  // Every renderer keeps its own copy of a texture's pixels (SDL's software renderer too), so a
+  // picture that can be read again from its file is not kept twice.
+  if (uploaded && sprite.gpu) sprite.ReleasePixels();
   return sprite.gpu.get();
 }
 

@@ -20,6 +20,8 @@ class RenderContext {
   RenderContext(RenderDevice* device, TextRasterizer* text);
 
   RenderDevice* device() const { return device_; }
+  /// Sends drawing elsewhere (the render system writes frames down before it draws them).
+  void SetDevice(RenderDevice* device) { device_ = device; }
   TextRasterizer* text() const { return text_; }
   /// The GPU copy of a sprite, uploaded or refreshed when needed (nullptr without a device).
   Texture* TextureOf(Sprite& sprite);

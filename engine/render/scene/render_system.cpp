@@ -41,6 +41,7 @@ RenderSystem* RenderSystem::Current() { return current; }
 
 RenderSystem::RenderSystem(std::unique_ptr<RenderDevice> device)
     : device_(std::move(device)), context_(device_.get(), &text_) {
+  if (device_) recorder_ = std::make_unique<FrameRecorder>(*device_);
   current = this;
   if (device_) Screen::SetSize(device_->Width(), device_->Height());
 }
@@ -70,9 +71,10 @@ void RenderSystem::RemovePass(int id) {
   std::erase_if(passes_, [id](const Pass& p) { return p.id == id; });
 }
 
-void RenderSystem::DrawScene() {
-  Screen::SetSize(device_->Width(), device_->Height());
-  device_->BeginFrame(Color::black());
+void RenderSystem::DrawScene(RenderDevice& target) {
+  context_.SetDevice(&target);
+  Screen::SetSize(target.Width(), target.Height());
+  target.BeginFrame(Color::black());
   std::vector<Camera*> cameras;
   for (Camera* c : Camera::allCameras())
     if (c->isActiveAndEnabled()) cameras.push_back(c);
@@ -84,7 +86,7 @@ void RenderSystem::DrawScene() {
     Rect px = camera->pixelRect();
     // Device viewports are in window pixels from the top-left.
     Rect window{px.x, static_cast<float>(Screen::height()) - px.y - px.height, px.width, px.height};
-    if (camera->clearFlags == CameraClearFlags::SolidColor) device_->FillRect(window, camera->backgroundColor, BlendMode::None);
+    if (camera->clearFlags == CameraClearFlags::SolidColor) target.FillRect(window, camera->backgroundColor, BlendMode::None);
     items.clear();
     for (size_t i = 0; i < renderers.size(); ++i) {
       Renderer2D* r = renderers[i];
@@ -101,19 +103,42 @@ void RenderSystem::DrawScene() {
   }
   for (Pass& p : passes_)
     if (p.overlay) p.overlay(context_);
+  context_.SetDevice(device_.get());
 }
 
 void RenderSystem::Render() {
   if (!device_) return;
   if (frameCounter_++ % drawInterval_ != 0) return;
-  DrawScene();
+  bool pictureLost = device_->TakePictureLost();
+  if (!skipUnchanged_) {
+    DrawScene(*device_);
+    device_->EndFrame();
+    ++framesDrawn_;
+    return;
+  }
+  if (pictureLost) pacer_.Wake();
+  if (!pacer_.ShouldCheck()) {
+    ++framesSkipped_;
+    return;
+  }
+  recorder_->Begin();
+  DrawScene(*recorder_);
+  if (!pictureLost && recorder_->Unchanged()) {
+    pacer_.Unchanged();
+    ++framesSkipped_;
+    return;
+  }
+  pacer_.Changed();
+  recorder_->Replay();
   device_->EndFrame();
   ++framesDrawn_;
 }
 
 bool RenderSystem::Capture(Image& out) {
   if (!device_) return false;
-  DrawScene();
+  DrawScene(*device_);
+  // The back buffer now holds a frame that was not presented.
+  Invalidate();
   return device_->ReadPixels(out);
 }
 

@@ -3,6 +3,11 @@
 // by that camera such as UI canvases), then the overlay passes (screen-space
 // canvases, dialogs and toasts above everything), then presents. Headless runs
 // draw the same pictures offscreen, so screenshots show what a window would.
+//
+// A frame is first written down (FrameRecorder), which costs little next to
+// drawing it; when it would draw exactly what the window already shows (no
+// transform, sprite, text, particle, camera or texture changed) nothing is
+// drawn or presented. The game logic runs its frames all the same.
 #pragma once
 
 #include <functional>
@@ -11,6 +16,8 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/render/frame_recorder.h"
+#include "engine/render/scene/redraw_pacer.h"
 #include "engine/render/scene/render_context.h"
 #include "engine/render/render_device.h"
 #include "engine/render/text_rasterizer.h"
@@ -48,16 +55,32 @@ class RenderSystem : public System {
   RenderDevice* device() const { return device_.get(); }
   RenderContext& context() { return context_; }
   TextRasterizer& text() { return text_; }
+  /// Whether a frame that draws what the window already shows is skipped (default on). Off
+  /// draws every frame, e.g. for benchmarks of drawing.
+  void SetSkipUnchanged(bool skip) { skipUnchanged_ = skip; }
+  /// Draws the next frame even if nothing changed.
+  void Invalidate() {
+    if (recorder_) recorder_->Invalidate();
+    pacer_.Wake();
+  }
+  /// Input arrived: the screen is checked in this frame and every frame for a while.
+  void NoteInput() { pacer_.Wake(); }
   /// Number of frames presented (tests).
   long framesDrawn() const { return framesDrawn_; }
+  /// Number of frames not drawn because they would have shown the same picture.
+  long framesSkipped() const { return framesSkipped_; }
 
  private:
   explicit RenderSystem(std::unique_ptr<RenderDevice> device);
-  void DrawScene();
+  void DrawScene(RenderDevice& target);
 
   std::unique_ptr<RenderDevice> device_;
   TextRasterizer text_;
   RenderContext context_;
+  std::unique_ptr<FrameRecorder> recorder_;  // with a device only
+  bool skipUnchanged_ = true;
+  RedrawPacer pacer_;
+  long framesSkipped_ = 0;
   struct Pass {
     int id;
     int order;

@@ -1,5 +1,8 @@
 // A picture to draw: pixels in memory (so that loading needs no window and
 // pictures can be read and changed), uploaded to the GPU when first drawn.
+// A picture read from a file is decoded when first needed (drawn, or its pixels
+// asked for), lets go of its pixels once the renderer holds its own copy, and
+// reads the file again if someone asks for them later.
 // Sprites are 100 pixels per world unit with the pivot at the centre unless
 // their file says otherwise.
 #pragma once
@@ -21,18 +24,18 @@ class Sprite {
   /// Reads a PNG (or JPEG); nullptr with a log line naming the file when it does not decode.
   static std::shared_ptr<Sprite> FromFile(const std::string& file);
 
-  const Image& image() const { return image_; }
-  /// Changes the pixels; the GPU copy is refreshed at the next draw.
-  Image& EditImage() {
-    ++version_;
-    return image_;
-  }
-  void SetImage(Image image) {
-    image_ = std::move(image);
-    ++version_;
-  }
-  int width() const { return image_.width; }
-  int height() const { return image_.height; }
+  /// The pixels (read from the file again if they were let go).
+  const Image& image() const;
+  /// Changes the pixels; the GPU copy is refreshed at the next draw. The pixels stay in memory.
+  Image& EditImage();
+  void SetImage(Image image);
+  int width() const { return width_; }
+  int height() const { return height_; }
+  /// Whether the pixels are in memory now.
+  bool HasPixels() const { return !image_.Empty(); }
+  /// Lets go of the pixels when they can be read again from the sprite's file and were never
+  /// changed in memory; true when they were let go.
+  bool ReleasePixels();
   Vector2 pivot() const { return pivot_; }
   void SetPivot(Vector2 p) { pivot_ = p; }
   float pixelsPerUnit() const { return pixelsPerUnit_; }
@@ -47,7 +50,10 @@ class Sprite {
   unsigned version() const { return version_; }
 
  private:
-  Image image_;
+  mutable Image image_;
+  mutable int width_ = 0;
+  mutable int height_ = 0;
+  mutable std::string file_;  // where the pixels can be read (again); "" once they were changed
   Vector2 pivot_{0.5f, 0.5f};
   float pixelsPerUnit_ = 100.0f;
   std::string name_;

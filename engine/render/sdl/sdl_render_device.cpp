@@ -1,10 +1,12 @@
 #include "engine/render/sdl/sdl_render_device.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/render/sdl/software_triangle_split.h"
+#include "engine/render/triangle_clip.h"
 
 namespace engine::sdl {
 
@@ -32,6 +34,12 @@ SDL_Rect ToSdlRect(Rect r) {
 }
 
 std::string SdlError() { return SDL_GetError(); }
+
+// SDL_RENDER_DRIVER=software picks SDL's software renderer by name, whatever flags are asked.
+bool SoftwareAsked() {
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  return driver && SDL_strcasecmp(driver, "software") == 0;
+}
 
 }  // namespace
 
@@ -83,8 +91,9 @@ bool SdlTexture::Update(const Image& image) {
     handle_ = resized;
     width_ = image.width;
     height_ = image.height;
-    SDL_SetTextureBlendMode(handle_, ToSdl(blend_));
+    SDL_SetTextureBlendMode(handle_, ToSdl(blendMode_));
   }
+  ContentChanged();
   if (SDL_UpdateTexture(handle_, nullptr, image.rgba.data(), image.width * 4) != 0) {
     Log::Error(Format("render: texture upload failed: {0}", {SdlError()}));
     return false;
@@ -93,7 +102,7 @@ bool SdlTexture::Update(const Image& image) {
 }
 
 void SdlTexture::SetBlendMode(BlendMode mode) {
-  blend_ = mode;
+  blendMode_ = mode;
   if (handle_) SDL_SetTextureBlendMode(handle_, ToSdl(mode));
 }
 
@@ -122,19 +131,40 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Open(const DeviceOptions& opti
   // Never SDL_WINDOW_HIDDEN: SDL renderers skip every draw while their window is hidden.
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  device->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     options.width, options.height, flags);
-  if (!device->window_) return fail("cannot open a window: " + SdlError());
-
-  SDL_Renderer* renderer = nullptr;
   // Headless runs draw in software unless SDL_RENDER_DRIVER names a renderer, so the same scripted
   // frames can be drawn by an accelerated renderer (on a display such as Xvfb) and compared.
   const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  bool software = options.forceSoftware || (options.headless && (!named || !*named));
+  bool software = options.forceSoftware || SoftwareAsked() || (options.headless && (!named || !*named));
+  // SDL's accelerated renderer here is OpenGL: a window made without the flag is destroyed and
+  // made again when the renderer starts, so the desktop would map two windows, one after the other.
+  if (!software) flags |= SDL_WINDOW_OPENGL;
+  int width = options.width, height = options.height;
+  if (options.fitToScreen && !options.headless) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      WindowSize fitted = FitWindow(width, height, usable.w, usable.h);
+      if (fitted.width != width || fitted.height != height)
+        Log::Info(Format("render: a {0}x{1} window does not fit the {2}x{3} screen; opening {4}x{5}",
+                         {std::to_string(width), std::to_string(height), std::to_string(usable.w),
+                          std::to_string(usable.h), std::to_string(fitted.width), std::to_string(fitted.height)}));
+      width = fitted.width;
+      height = fitted.height;
+    }
+  }
+  device->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                     height, flags);
+  if (!device->window_) return fail("cannot open a window: " + SdlError());
+
+  SDL_Renderer* renderer = nullptr;
   if (!software) {
     renderer = SDL_CreateRenderer(device->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!renderer) Log::Warning(Format("render: no accelerated renderer ({0}), using software", {SdlError()}));
   }
+  // Without this hint SDL hands the software renderer's finished frames to an OpenGL texture
+  // (on Mesa: a pool of llvmpipe threads and a hundred megabytes) instead of the window's own
+  // framebuffer, so "software" would measure the GL stack rather than our drawing.
+  // Normal priority: SDL_FRAMEBUFFER_ACCELERATION from the environment still wins.
+  if (!renderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!renderer) renderer = SDL_CreateRenderer(device->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   if (!renderer) return fail("cannot create a renderer: " + SdlError());
   device->link_ = std::make_shared<RendererLink>();
@@ -296,6 +326,56 @@ void SdlRenderDevice::DrawGeometry(const Texture* texture, const Vertex* vertice
   } else {
     SetDrawBlend(BlendMode::Alpha);
   }
+  // Geometry reaching far past the drawing area is cut to it first (see
+  // triangle_clip.h); what stays near is drawn as given.
+  int w = 0, h = 0;
+  if (hasViewport_) {
+    w = viewport_.w;
+    h = viewport_.h;
+  } else if (target_) {
+    w = target_->width();
+    h = target_->height();
+  } else {
+    SDL_GetRendererOutputSize(link_->renderer, &w, &h);
+  }
+  const float fw = static_cast<float>(std::max(w, 1)), fh = static_cast<float>(std::max(h, 1));
+  Vertex quad[4];
+  if (!GeometryWithin(vertices, count, {-fw, -fh, 3 * fw, 3 * fh})) {
+    // An unrotated picture stays a quad, which the renderer copies as a
+    // rectangle; anything else is cut into triangles.
+    static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    bool cut = false;
+    if (count == 4 && indices && indexCount == 6 && std::equal(indices, indices + 6, kQuad)) {
+      std::copy(vertices, vertices + 4, quad);
+      bool empty = false;
+      cut = ClipAxisAlignedQuad(quad, {0, 0, fw, fh}, empty);
+      if (cut && empty) return;
+      if (cut) vertices = quad;
+    }
+    if (!cut) {
+      clipped_.clear();
+      ClipTriangles(vertices, count, indices, indexCount, {-fw, -fh, 3 * fw, 3 * fh}, clipped_);
+      // SDL's software triangles were seen (valgrind) reading past the
+      // picture for the pieces of a cut quad; half a texel in keeps every
+      // sample inside it.
+      if (texture && texture->width() > 0 && texture->height() > 0) {
+        const float du = 0.5f / static_cast<float>(texture->width()), dv = 0.5f / static_cast<float>(texture->height());
+        for (Vertex& v : clipped_) {
+          v.uv.x = std::clamp(v.uv.x, du, 1 - du);
+          v.uv.y = std::clamp(v.uv.y, dv, 1 - dv);
+        }
+      }
+      if (clipped_.empty()) return;
+      // One index per corner: SDL merges consecutive triangles that share
+      // indices into one rectangle copy (see below).
+      clippedIndices_.resize(clipped_.size());
+      for (size_t i = 0; i < clipped_.size(); ++i) clippedIndices_[i] = static_cast<int>(i);
+      vertices = clipped_.data();
+      count = static_cast<int>(clipped_.size());
+      indices = clippedIndices_.data();
+      indexCount = count;
+    }
+  }
   if (software_ && SplitForSoftwareRaster(texture, vertices, count, indices, indexCount)) {
     vertices = split_.data();
     count = static_cast<int>(split_.size());
@@ -411,12 +491,19 @@ void SdlRenderDevice::EndFrame() {
   SDL_RenderPresent(link_->renderer);
 }
 
+bool SdlRenderDevice::TakePictureLost() {
+  bool lost = pictureLost_;
+  pictureLost_ = false;
+  return lost;
+}
+
 void SdlRenderDevice::ToggleFullscreen() {
   Uint32 flags = IsFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (SDL_SetWindowFullscreen(window_, flags) != 0) {
     Log::Warning(Format("render: cannot change fullscreen: {0}", {SdlError()}));
   }
   RefreshGeometry();
+  pictureLost_ = true;
 }
 
 bool SdlRenderDevice::IsFullscreen() const {
@@ -429,8 +516,16 @@ void SdlRenderDevice::PollEvents(std::vector<DeviceEvent>& out) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) RefreshGeometry();
+    // The window's picture may be gone (uncovered, restored, resized, a lost GL context):
+    // the next frame must be drawn even if nothing in the scene moved.
+    if (event.type == SDL_WINDOWEVENT &&
+        (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+         event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+         event.window.event == SDL_WINDOWEVENT_MAXIMIZED))
+      pictureLost_ = true;
     if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
       Log::Warning("render: the renderer lost its render targets; their pictures are gone");
+      pictureLost_ = true;
     }
     size_t before = out.size();
     translator_.Translate(event, geometry_, out);

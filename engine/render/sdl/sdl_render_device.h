@@ -42,7 +42,6 @@ class SdlTexture final : public Texture {
  private:
   std::shared_ptr<RendererLink> link_;
   SDL_Texture* handle_;
-  BlendMode blend_ = BlendMode::Alpha;
 };
 
 /// Creates an SDL texture for a picture (RGBA, alpha blending, linear sampling); null on failure.
@@ -85,6 +84,7 @@ class SdlRenderDevice final : public RenderDevice {
   void SetTitle(const std::string& title) override;
 
   void PollEvents(std::vector<DeviceEvent>& out) override;
+  bool TakePictureLost() override;
 
  private:
   SdlRenderDevice() = default;
@@ -116,8 +116,11 @@ class SdlRenderDevice final : public RenderDevice {
   std::vector<Vertex> split_;
   std::vector<int> splitIndices_;
   std::vector<SDL_Vertex> scratch_;
+  std::vector<Vertex> clipped_;  // geometry cut to the drawing area
+  std::vector<int> clippedIndices_;
   bool geometryErrorReported_ = false;
   bool targetLeftReported_ = false;
+  bool pictureLost_ = true;  // nothing is on the window yet
   bool splitTooDeepReported_ = false;
 };
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_components.h"
 #include "app/app_setup.h"
 #include "app/dev/activity_preview.h"
 #include "app/dev/activity_registry.h"
@@ -40,6 +41,7 @@
 #include "engine/render/scene/render_system.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_system.h"
+#include "engine/runtime/engine_parts.h"
 #include "tests/support/engine_harness.h"
 
 namespace Quorbel::Dev::testing {
@@ -51,23 +53,9 @@ class ActivityTest : public engine::testing::EngineTest {
     engine::Application::SetPersistentDataPath(harness.dataDir().string());
     engine::PlayerPrefs::Open((harness.dataDir() / "prefs.json").string());
     engine::Resources::SetRoots(DefaultAssetRoots());
-    engine::InstallDataLoaders();
-    engine::RegisterRenderComponents();
-    engine::RegisterAudioComponents();
-    engine::RegisterAnimComponents();
-    engine::RegisterPhysicsComponents();
-    engine::ui::RegisterUIComponents();
-    Util::SoundList::RegisterLoader();
-    TideletBaseFramework::RegisterComponent();
-    QBBaseInteractive::RegisterComponent();
-    EffectSpawnController::RegisterComponent();
-    RegisterSceneFlowComponents();
-    ActivityPreview::RegisterComponent();
-    RegisterActivityComponents();
-    engine::Physics2D::Install(engine());
-    engine::Animation::Install(engine());
-    engine::AudioSystem::Install(engine(), true);
-    engine::ui::UI::Install(engine());
+    engine::RegisterEngineTypes();
+    RegisterAppComponents();
+    engine::InstallEngineSystems(engine());
     fakes = engine::Platform::InstallForTests(&engine());
     Util::QBListDataManager::activityName = "games";
     Util::QBListDataManager::contentsName = contentsName;

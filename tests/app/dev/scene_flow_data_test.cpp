@@ -31,11 +31,8 @@ class ShippedDataTest : public testing::SceneFlowTest {
     SceneFlowTest::SetUp();
     engine::SceneManager::Reset();  // the scene files, not the fixture's code-built scenes
     engine::Resources::SetRoots(DefaultAssetRoots());
-    engine::InstallDataLoaders();
-    engine::RegisterAnimComponents();
-    engine::RegisterPhysicsComponents();
-    RegisterAppComponents();
-    engine::Animation::Install(engine());
+    engine::InstallDataLoaders();  // the scene files' loader again, after the reset
+
     sink = engine::Log::AddSink([this](engine::LogLevel level, const std::string& line) {
       if (level >= engine::LogLevel::Warning) problems.push_back(line);
     });

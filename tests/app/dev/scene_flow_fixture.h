@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/app_components.h"
 #include "app/dev/qb_scene_controller.h"
 #include "app/dev/tidelet_base_framework.h"
 #include "app/util/qb_popup_manager.h"
@@ -33,6 +34,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/rect_transform_utility.h"
 #include "engine/ui/ui_system.h"
+#include "engine/runtime/engine_parts.h"
 #include "tests/support/engine_harness.h"
 
 namespace Quorbel::Dev::testing {
@@ -51,15 +53,9 @@ class SceneFlowTest : public engine::testing::EngineTest {
     assets = harness.dataDir() / "assets";
     WriteAsset("_common/prefabs/LoadingCanvas.json", kLoadingCanvas);
     engine::Resources::SetRoots({assets.string()});
-    engine::InstallDataLoaders();
-    engine::RegisterRenderComponents();
-    engine::RegisterAudioComponents();
-    engine::ui::RegisterUIComponents();
-    Util::RegisterPopupComponents();
-    TideletBaseFramework::RegisterComponent();
-    RegisterSceneFlowComponents();
-    engine::AudioSystem::Install(engine(), true);
-    engine::ui::UI::Install(engine());
+    engine::RegisterEngineTypes();
+    RegisterAppComponents();
+    engine::InstallEngineSystems(engine());
     fakes = engine::Platform::InstallForTests(&engine());
     engine::Localization::LoadText(R"({"exit_program": {"en": "Press back again to leave"}})", "terms");
     engine::Localization::SetLanguage("en");

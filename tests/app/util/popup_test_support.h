@@ -29,6 +29,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/rect_transform_utility.h"
 #include "engine/ui/ui_system.h"
+#include "engine/runtime/engine_parts.h"
 #include "tests/support/engine_harness.h"
 
 namespace Quorbel::Util::testing {
@@ -40,14 +41,9 @@ class PopupTest : public engine::testing::EngineTest {
     engine::Screen::Reset();
     engine::Screen::SetSize(width, height);
     engine::Resources::SetRoots(DefaultAssetRoots());
-    engine::InstallDataLoaders();
-    engine::RegisterRenderComponents();
-    engine::RegisterAudioComponents();
-    engine::RegisterAnimComponents();
-    engine::ui::RegisterUIComponents();
+    engine::RegisterEngineTypes();
     RegisterPopupComponents();
-    engine::AudioSystem::Install(engine(), true);
-    engine::Animation::Install(engine());
+    engine::EngineSystems systems;
     if (draw) {
       setenv("SDL_VIDEODRIVER", "offscreen", 1);
       engine::DeviceOptions options;
@@ -57,9 +53,9 @@ class PopupTest : public engine::testing::EngineTest {
       std::string error;
       auto device = engine::RenderDevice::Create(options, &error);
       ASSERT_TRUE(device) << error;
-      render = engine::RenderSystem::Install(engine(), std::move(device));
+      systems.device = std::move(device);
     }
-    engine::ui::UI::Install(engine());
+    render = engine::InstallEngineSystems(engine(), std::move(systems));
     fakes = engine::Platform::InstallForTests(&engine());
     ASSERT_TRUE(engine::Localization::Load());
     SetLanguage("en");

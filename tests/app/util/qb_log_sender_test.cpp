@@ -298,6 +298,8 @@ TEST_F(SenderTest, TheBodyCarriesTheFactsInOrderAndEachEventsFields) {
   };
   for (const Case& c : cases) {
     engine::ClassState::ResetAll();  // the facts and the device type are decided once per process
+    engine::Application::SetSystemLanguageCode("ko");
+    engine::Application::SetSystemCountryCode("KR");
     QBLogSender::SetPlatformFacts([] { return QBLogSender::PlatformFacts{"6.1.0", "device-1", "Test Tablet"}; });
     Clock::SetNow([] { return Clock::LocalDateTime(2024, 3, 10, 15, 20, 0); });
     engine::Application::SetPlatform(c.platform);
@@ -420,9 +422,13 @@ TEST_F(SenderTest, AnUnreadableFileIsKeptAsideAndSendingGoesOn) {
       "{\"failed\": []}",                                          // not the file's shape
       R"({"failed_event": [{"name": "a", "time": "t", "data": 5}]})",  // an event of the wrong shape
       R"({"failed_event": [{"name": "a", "time": "t", "data": {"x": 1.5}}]})",
+      R"({"failed_event": [{"name": "a", "time": "t", "data": {"x": 18446744073709551615}}]})",  // past a long long
   };
+  const std::string deep = "{\"failed_event\": " + std::string(200, '[') + std::string(200, ']') + "}";
   StartServer();
-  for (const char* text : contents) {
+  std::vector<std::string> texts(std::begin(contents), std::end(contents));
+  texts.push_back(deep);
+  for (const std::string& text : texts) {
     fs::remove_all(FailedFile().parent_path());
     engine::ClassState::ResetAll();  // the take-over is once per process
     QBLogSender::SetPlatformFacts([] { return QBLogSender::PlatformFacts{"6.1.0", "device-1", "Test Tablet"}; });

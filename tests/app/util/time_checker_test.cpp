@@ -109,7 +109,10 @@ INSTANTIATE_TEST_SUITE_P(StoredValues, TimeCheckerTtsTest,
                          ::testing::Values(TtsCase{0.9f, false, 0, 0.9f, "last tts : 0.9"},
                                            TtsCase{1.0f, false, 0, 1.0f, "last tts : 1"},
                                            TtsCase{61.7f, true, 61, 0.0f, "last tts : 61.7"},
-                                           TtsCase{0.0f, false, 0, 0.0f, "last tts : 0"}));
+                                           TtsCase{0.0f, false, 0, 0.0f, "last tts : 0"},
+                                           // A stored time no whole number holds is dropped, not
+                                           // posted as -9223372036854775808.
+                                           TtsCase{1e30f, false, 0, 0.0f, "last tts 1e+30 is out of range; not sent"}));
 
 struct FocusStep {
   double at;  // seconds since the start of the run

@@ -40,7 +40,7 @@ session() {
   else
     unset SDL_VIDEODRIVER SDL_RENDER_DRIVER
   fi
-  (cd "$dir" && SDL_AUDIODRIVER=dummy TIDELET_RANDOM_SEED=7 "$app" --headless --log-level debug \
+  (cd "$dir" && SDL_AUDIODRIVER=dummy "$app" --headless --log-level debug \
      --data-dir "$dir/data" --size "$size" --script "$script" >run.log 2>&1)
   local code=$?
   if [ $code -ne 0 ]; then

@@ -153,6 +153,32 @@ TEST(AnimatorControllerJson, ReadsStatesParametersAndTransitions) {
   EXPECT_TRUE(log.Contains("a parameter needs a name and a type"));
 }
 
+// Numbers outside the field's type are logged and give the default; the
+// entry is kept (an int 1e30 used to be converted with undefined behaviour).
+TEST(AnimationJson, NumbersOutOfRangeGiveTheDefault) {
+  LogCapture log;
+  auto clip = AnimationClip::FromJson(R"({"name": "x", "length": 1e39,
+      "events": [{"time": 0.1, "function": "Hit", "int": 1e30, "float": 1e39}]})", "x.anim.json");
+  ASSERT_NE(clip, nullptr);
+  EXPECT_FLOAT_EQ(clip->length, 0.1f) << "from its last event, as without a length";
+  ASSERT_EQ(clip->events.size(), 1u);
+  EXPECT_EQ(clip->events[0].intParameter, 0);
+  EXPECT_EQ(clip->events[0].floatParameter, 0);
+  EXPECT_TRUE(log.Contains("x.anim.json: \"int\" 1e+30 is out of range; 0 used"));
+
+  auto c = AnimatorController::FromJson(R"({"parameters": [
+      {"name": "p", "type": "int", "default": 1e300}, {"name": "f", "type": "float", "default": 3e9}],
+      "states": [{"name": "a"}]})", "p.controller.json");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->parameters[0].defaultInt, 0);
+  EXPECT_EQ(c->parameters[1].defaultFloat, 3e9f);
+  EXPECT_TRUE(log.Contains("the default 1e+300 of parameter 'p' is out of range; 0 used"));
+
+  EXPECT_EQ(AnimationClip::FromJson("{\"k\":" + std::string(200, '[') + std::string(200, ']') + "}", "deep.anim.json"),
+            nullptr);
+  EXPECT_TRUE(log.Contains("deep.anim.json is refused: nested deeper than 128 levels"));
+}
+
 TEST(AnimatorControllerJson, NeedsAtLeastOneState) {
   LogCapture log;
   EXPECT_EQ(AnimatorController::FromJson(R"({"states": []})", "empty.controller.json"), nullptr);

@@ -2,6 +2,7 @@
 // deactivation, repeatable runs, and what it draws.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 
 #include "engine/anim/particle_emitter.h"
@@ -52,6 +53,39 @@ TEST_F(ParticleTest, RateOverTimeAndTheParticleLimit) {
   EXPECT_EQ(e->particleCount(), 40);
   e->Emit(5);
   EXPECT_EQ(e->particleCount(), 40);
+}
+
+// Counts and rates far past what an emitter can show are clamped with a line
+// from a file and capped when set in code; the emitter still fills up (they
+// used to overflow an int, which emitted nothing).
+TEST_F(ParticleTest, HugeCountsAndRatesFillTheEmitterWithoutOverflow) {
+  struct Case {
+    const char* name;
+    const char* fields;
+    const char* line;
+    int lines;
+  };
+  const Case cases[] = {
+      {"bursts", R"("bursts": [{"time": 0, "count": 2000000000}, {"time": 0, "count": 2000000000}])",
+       "a burst's count 2000000000 is outside 0 to 10000; clamped", 2},
+      {"rate", R"("rateOverTime": 1e30, "loop": true)", "rateOverTime 1e+30 is outside 0 to 1000000; clamped", 1},
+  };
+  for (const Case& c : cases) {
+    log().Clear();
+    Write(std::string("fx/") + c.name + ".json", std::string(R"({"name": "p", "components": [{"type": "ParticleEmitter", )") +
+                                                     c.fields + R"(, "playOnAwake": true}]})");
+    GameObject* p = Instantiate(Resources::Load<Template>(std::string("fx/") + c.name));
+    ASSERT_NE(p, nullptr) << c.name;
+    StepFrames(1);
+    EXPECT_EQ(p->GetComponent<ParticleEmitter>()->particleCount(), 1000) << c.name;
+    EXPECT_EQ(log().Count(c.line), c.lines) << c.name;
+    DestroyImmediate(p);
+  }
+  ParticleEmitter* e = Emitter("in_code");
+  e->bursts = {{0, INT_MAX}, {0, INT_MAX}};
+  e->rateOverTime = 1e30f;
+  StepFrames(2);
+  EXPECT_EQ(e->particleCount(), 1000);
 }
 
 TEST_F(ParticleTest, LoopingCyclesRepeatTheirBursts) {

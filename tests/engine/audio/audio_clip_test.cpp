@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "audio_test_util.h"
+#include "engine/audio/codec/vorbis_stream.h"
 
 namespace engine {
 namespace {
@@ -145,11 +146,19 @@ TEST(AudioClipLoad, UndecodableFilesGiveNullAndAReason) {
     for (size_t i = 40; i < bytes.size(); i += 3) bytes[i] ^= 0x5A;
     return bytes;
   };
+  // The reader allocates what the data chunk claims: 4.2 GB for a small file.
+  auto withDataClaiming4GB = [&] {
+    auto bytes = wav;
+    const uint8_t huge[4] = {0x74, 0x22, 0x00, 0xfb};
+    std::copy(huge, huge + 4, bytes.begin() + 40);
+    return bytes;
+  };
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
   };
   const Case cases[] = {
+      {"WAV whose data claims 4 GB", withDataClaiming4GB()},
       {"empty", {}},
       {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}},
       {"WAV header cut", std::vector<uint8_t>(wav.begin(), wav.begin() + 30)},
@@ -171,6 +180,9 @@ TEST(AudioClipLoad, UndecodableFilesGiveNullAndAReason) {
     EXPECT_FALSE(error.empty());
   }
   std::string error;
+  EXPECT_EQ(AudioClip::Decode(withDataClaiming4GB(), "huge", &error), nullptr);
+  EXPECT_NE(error.find("chunk 'data' claims 4211090036 bytes, 2000 follow"), std::string::npos) << error;
+  error.clear();
   EXPECT_EQ(AudioClip::Load((dir.path() / "missing.ogg").string(), &error), nullptr);
   EXPECT_NE(error.find("missing.ogg"), std::string::npos);
   // Without a place for the reason the call still fails quietly.
@@ -215,6 +227,56 @@ TEST(AudioClipPcm, OddSampleCountDropsTheHalfFrame) {
   auto clip = AudioClip::FromPcm("x", {1, 2, 3, 4, 5});
   EXPECT_EQ(clip->samples(), 2);
   EXPECT_EQ(clip->pcm().size(), 4u);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Music loaded for play stays compressed, and streams exactly the samples a whole decode gives.
+TEST(AudioClipStream, ALongOggStaysCompressedAndStreamsTheDecodedSamples) {
+  const std::string file = Fixture("tone_mono_44k.ogg");
+  std::string error;
+  auto whole = AudioClip::Load(file, &error);
+  ASSERT_TRUE(whole) << error;
+  auto streamed = AudioClip::LoadForPlay(file, &error, 0);
+  ASSERT_TRUE(streamed) << error;
+  ASSERT_TRUE(streamed->streamed());
+  EXPECT_TRUE(streamed->pcm().empty());
+  EXPECT_EQ(streamed->samples(), whole->samples());
+  EXPECT_EQ(streamed->byteSize(), std::filesystem::file_size(file));
+  EXPECT_EQ(streamed->name(), whole->name());
+
+  auto stream = streamed->OpenStream();
+  ASSERT_TRUE(stream);
+  std::vector<int16_t> read(static_cast<size_t>(whole->samples()) * 2 + 64);
+  size_t got = 0;
+  // In device-buffer sized pieces, as the mixer asks.
+  while (size_t n = stream->Read(read.data() + 2 * got, std::min<size_t>(1024, read.size() / 2 - got))) got += n;
+  ASSERT_EQ(static_cast<int64_t>(got), whole->samples());
+  read.resize(got * 2);
+  EXPECT_TRUE(std::equal(read.begin(), read.end(), whole->pcm().begin()));
+
+  // Seeking near the end leaves just the rest.
+  ASSERT_TRUE(stream->Seek(whole->samples() - 10));
+  std::vector<int16_t> tail(200);
+  EXPECT_EQ(stream->Read(tail.data(), 100), 10u);
+  EXPECT_EQ(stream->Read(tail.data(), 100), 0u);
+}
+
+TEST(AudioClipStream, ShortOrForeignFilesAreDecodedWhole) {
+  std::string error;
+  auto shortTune = AudioClip::LoadForPlay(Fixture("tone_mono_44k.ogg"), &error);
+  ASSERT_TRUE(shortTune) << error;
+  EXPECT_FALSE(shortTune->streamed()) << "below the size that streams";
+  auto otherRate = AudioClip::LoadForPlay(Fixture("chord_stereo_48k.ogg"), &error, 0);
+  ASSERT_TRUE(otherRate) << error;
+  EXPECT_FALSE(otherRate->streamed()) << "48 kHz needs SDL's converter";
+  EXPECT_FALSE(otherRate->pcm().empty());
+  EXPECT_EQ(AudioClip::LoadForPlay(Fixture("missing.ogg"), &error, 0), nullptr);
+  EXPECT_NE(error.find("missing.ogg"), std::string::npos);
 }
 
 }  // namespace

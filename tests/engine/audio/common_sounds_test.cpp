@@ -2,6 +2,8 @@
 // reads them: lengths, levels, soft edges, seamless loops.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,9 +14,16 @@ namespace {
 
 std::shared_ptr<AudioClip> Built(const std::string& resource) {
   std::string error;
-  auto clip = AudioClip::Load(std::string(TIDELET_BUILD_ASSETS_DIR) + "/" + resource + ".wav", &error);
+  // Music and long sounds are built as Ogg Vorbis, the rest as WAV.
+  const std::string base = std::string(TIDELET_BUILD_ASSETS_DIR) + "/" + resource;
+  auto clip = AudioClip::Load(std::filesystem::exists(base + ".ogg") ? base + ".ogg" : base + ".wav", &error);
   EXPECT_TRUE(clip) << error;
   return clip;
+}
+
+// Ogg Vorbis moves peaks by a few tenths of a decibel and rings a little at the edges.
+bool Lossy(const std::string& resource) {
+  return std::filesystem::exists(std::string(TIDELET_BUILD_ASSETS_DIR) + "/" + resource + ".ogg");
 }
 
 double PeakDb(const AudioClip& clip) {
@@ -52,7 +61,7 @@ TEST(CommonSounds, LengthsAndLevels) {
     ASSERT_TRUE(clip);
     EXPECT_GE(clip->length(), c.minSeconds);
     EXPECT_LE(clip->length(), c.maxSeconds);
-    EXPECT_NEAR(PeakDb(*clip), c.peakDb, 0.1);
+    EXPECT_NEAR(PeakDb(*clip), c.peakDb, Lossy(c.resource) ? 0.5 : 0.1);
   }
 }
 
@@ -63,10 +72,11 @@ TEST(CommonSounds, OneShotsStartAndEndInSilence) {
     auto clip = Built(resource);
     ASSERT_TRUE(clip);
     const int64_t n = clip->samples();
-    // 1/1000 of full scale at the first and last frame, no jump next to them.
+    // 1/1000 of full scale at the first and last frame (1/500 through Ogg Vorbis), no jump next to them.
+    const int quiet = Lossy(resource) ? 66 : 33;
     for (int64_t f : {int64_t{0}, n - 1}) {
-      EXPECT_LE(std::abs(clip->pcm()[2 * f]), 33) << f;
-      EXPECT_LE(std::abs(clip->pcm()[2 * f + 1]), 33) << f;
+      EXPECT_LE(std::abs(clip->pcm()[2 * f]), quiet) << f;
+      EXPECT_LE(std::abs(clip->pcm()[2 * f + 1]), quiet) << f;
     }
     EXPECT_LE(Step(*clip, 0, 1), 200);
     EXPECT_LE(Step(*clip, n - 2, n - 1), 200);

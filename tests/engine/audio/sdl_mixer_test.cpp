@@ -125,6 +125,7 @@ TEST(SdlMixerOpen, MissingDeviceFallsBackToTheNullMixerWithALogLine) {
 struct Capture {
   double rms = 0;
   int peak = 0;
+  double energy = 0;  ///< sum of squares at full scale 1: the same however much silence follows
 };
 
 /// Runs the disk driver, plays `clip` (or nothing) at `volume` and measures
@@ -169,6 +170,7 @@ Capture CaptureToDisk(std::shared_ptr<AudioClip> clip, float volume, const char*
     c.peak = std::max(c.peak, std::abs(static_cast<int>(s)));
   }
   c.rms = count ? std::sqrt(sum / count) / 32768.0 : 0.0;
+  c.energy = sum / (32768.0 * 32768.0);
   return c;
 }
 
@@ -183,6 +185,42 @@ TEST(SdlMixerDisk, PlayedSoundReachesTheOutputWithHeadroom) {
 
   const Capture quiet = CaptureToDisk(testing::ToneClip(0.3, 0.5), 0.5f, "tone_half.raw");
   EXPECT_NEAR(quiet.peak / 32768.0, 0.2, 0.02);
+}
+
+// Streamed music sounds as loud as the same music decoded whole, and ends at its end.
+TEST(SdlMixerDisk, StreamedMusicReachesTheOutputLikeDecodedMusic) {
+  const std::string file = std::string(TIDELET_AUDIO_FIXTURES) + "/tone_mono_44k.ogg";
+  std::string error;
+  auto whole = AudioClip::Load(file, &error);
+  auto streamed = AudioClip::LoadForPlay(file, &error, 0);
+  ASSERT_TRUE(whole && streamed && streamed->streamed()) << error;
+  const Capture a = CaptureToDisk(whole, 0.5f, "decoded.raw");
+  const Capture b = CaptureToDisk(streamed, 0.5f, "streamed.raw");
+  EXPECT_GT(b.rms, 0.001);
+  EXPECT_NEAR(b.peak, a.peak, 2);
+  EXPECT_NEAR(b.energy, a.energy, a.energy * 0.01) << "the whole tune, once";
+}
+
+TEST_F(SdlMixerDummy, AStreamedLoopKeepsGoingAndStopsWhenAsked) {
+  std::string error;
+  auto clip = AudioClip::LoadForPlay(std::string(TIDELET_AUDIO_FIXTURES) + "/tone_mono_44k.ogg", &error, 0);
+  ASSERT_TRUE(clip && clip->streamed()) << error;
+  VoiceId v = mixer->CreateVoice();
+  mixer->SetClip(v, clip);
+  mixer->SetLoop(v, true);
+  ASSERT_TRUE(mixer->Play(v));
+  // Past the clip's own length it still plays, at a position inside the clip.
+  const auto past = std::chrono::duration<double>(clip->length() * 1.5);
+  const auto until = std::chrono::steady_clock::now() + past;
+  while (std::chrono::steady_clock::now() < until) {
+    mixer->Advance(0.005);
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_TRUE(mixer->IsPlaying(v));
+  EXPECT_LE(mixer->Time(v), clip->length());
+  mixer->Stop(v);
+  EXPECT_FALSE(mixer->IsPlaying(v));
+  EXPECT_EQ(mixer->Time(v), 0.0);
 }
 
 }  // namespace

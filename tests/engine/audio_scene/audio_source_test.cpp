@@ -31,6 +31,7 @@ TEST_F(AudioSourceTest, APlayedClipLastsItsLengthOnTheVirtualClock) {
   EXPECT_TRUE(source->isPlaying());
   StepFrames(1);
   EXPECT_FALSE(source->isPlaying());
+  EXPECT_EQ(log().Count("tone"), 1) << "a sound is logged once, as \"sound played: tone\"";
   EXPECT_TRUE(log().Contains("sound played: tone"));
 }
 

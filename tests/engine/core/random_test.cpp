@@ -104,5 +104,18 @@ TEST(RandomTest, ClassStateResetForgetsTheSeed) {
   EXPECT_NE(Random::UniqueBits(), Random::UniqueBits());
 }
 
+// Identifiers: the asked length of hexadecimal digits, different each time,
+// whatever the seed.
+TEST(RandomTest, UniqueHexIsHexOfTheLengthAndNeverRepeatsUnderOneSeed) {
+  Random::Seed(5);
+  const std::string a = Random::UniqueHex(32);
+  Random::Seed(5);
+  const std::string b = Random::UniqueHex(32);
+  EXPECT_EQ(a.size(), 32u);
+  EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos) << a;
+  EXPECT_NE(a, b);
+  EXPECT_EQ(Random::UniqueHex(5).size(), 5u);
+}
+
 }  // namespace
 }  // namespace engine

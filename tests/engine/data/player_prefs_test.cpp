@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "engine/core/application.h"
 #include "engine/core/file_io.h"
@@ -89,6 +90,32 @@ TEST_F(PlayerPrefsTest, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(aside, 1) << "the unreadable file is kept, not overwritten: " << text;
     EXPECT_FALSE(fs::exists(file));
   }
+}
+
+// A number outside its type is left out with a line naming the key; the other
+// preferences survive, and what is saved reads back (an infinity kept from
+// the file used to be saved as null, which lost the whole file next start).
+TEST_F(PlayerPrefsTest, ANumberOutsideItsTypeIsLeftOutAndTheRestKept) {
+  {
+    std::ofstream(file) << R"({"version": 1, "values": {"x": {"float": 1e39}, "n": {"int": 4294967296},
+                              "id": {"string": "abc"}, "t": {"float": 2.5}}})";
+  }
+  PlayerPrefs::Open(file);
+  EXPECT_FALSE(PlayerPrefs::HasKey("x"));
+  EXPECT_FALSE(PlayerPrefs::HasKey("n"));
+  EXPECT_EQ(PlayerPrefs::GetString("id"), "abc");
+  EXPECT_EQ(PlayerPrefs::GetFloat("t"), 2.5f);
+  EXPECT_EQ(log().Count("'x' holds 1e+39, outside a float; left out"), 1);
+  EXPECT_EQ(log().Count("'n' holds 4294967296, outside an int; left out"), 1);
+
+  PlayerPrefs::SetFloat("inf", std::numeric_limits<float>::infinity());
+  EXPECT_FALSE(PlayerPrefs::HasKey("inf"));
+  EXPECT_EQ(log().Count("'inf' cannot hold inf; not stored"), 1);
+  PlayerPrefs::SetInt("k", 1);
+  PlayerPrefs::Save();
+  PlayerPrefs::Open(file);
+  EXPECT_EQ(PlayerPrefs::GetString("id"), "abc");
+  EXPECT_EQ(PlayerPrefs::GetInt("k"), 1);
 }
 
 // A file that exists but cannot be read may hold every value: it is never

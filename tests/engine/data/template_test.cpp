@@ -96,7 +96,20 @@ TEST_F(TemplateTest, ABadFileYieldsNoneWithOneLineNamingFileAndProblem) {
       {"bad/wrongcomponent.json",
        R"({"name": "x", "components": [{"type": "Widget", "peer": "y"}], "children": [{"name": "y"}]})",
        "reference 'y' of Widget.peer"},
+      // Members of the wrong kind are reported, not thrown out of the loader.
+      {"bad/name-number.json", R"({"name": 1})", "an object's \"name\" must be a text"},
+      {"bad/child-name-number.json", R"({"name": "x", "children": [{"name": [1]}]})",
+       "an object's \"name\" must be a text"},
+      {"bad/type-number.json", R"({"name": "x", "components": [{"type": 7}]})",
+       "a component of 'x' has no \"type\" text"},
+      // A template that holds itself, directly or through another, would be
+      // built until the stack overflows.
+      {"bad/self.json", R"({"name": "x", "children": [{"template": "bad/self"}]})",
+       "template 'bad/self' holds itself"},
+      {"bad/ping.json", R"({"name": "x", "children": [{"template": "bad/pong"}]})",
+       "template 'bad/ping' holds itself"},
   };
+  Write("bad/pong.json", R"({"name": "pong", "children": [{"template": "bad/ping"}]})");
   for (const Case& c : cases) {
     Write(c.file, c.text);
     log().Clear();
@@ -109,6 +122,66 @@ TEST_F(TemplateTest, ABadFileYieldsNoneWithOneLineNamingFileAndProblem) {
     EXPECT_EQ(GameObject::Find("x"), nullptr) << "nothing of a failed build is left: " << c.file;
     EXPECT_TRUE(order.empty()) << "no hook ran for a failed build: " << c.file;
   }
+}
+
+// Nesting beyond what any of our files needs is refused with one line before
+// the recursive build starts (30,000 levels used to overflow the stack).
+TEST_F(TemplateTest, DeepNestingIsRefusedWithOneLine) {
+  auto nested = [](int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += R"({"name": "x", "children": [)";
+    text += "{}";
+    for (int i = 0; i < levels; ++i) text += "]}";
+    return text;
+  };
+  struct Case {
+    int levels;
+    bool loads;
+  };
+  for (Case c : {Case{30, true}, Case{64, false}, Case{30000, false}}) {
+    log().Clear();
+    auto templ = Template::FromText(nested(c.levels), "deep.json");
+    GameObject* made = templ ? Instantiate(templ) : nullptr;
+    EXPECT_EQ(made != nullptr, c.loads) << c.levels;
+    if (!c.loads) EXPECT_EQ(log().Count("deep.json: nested deeper than 128 levels"), 1) << c.levels;
+    if (made) DestroyImmediate(made);
+  }
+  // A chain of templates deeper than the object limit, each file shallow.
+  for (int i = 0; i < 70; ++i)
+    Write("chain/" + std::to_string(i) + ".json",
+          R"({"name": "c", "children": [{"template": "chain/)" + std::to_string(i + 1) + R"("}]})");
+  Write("chain/70.json", R"({"name": "end"})");
+  log().Clear();
+  EXPECT_EQ(Instantiate(Resources::Load<Template>("chain/0")), nullptr);
+  EXPECT_EQ(log().Count("objects nested deeper than 64 levels"), 1);
+}
+
+// Numbers outside a field's type keep the default with a warning naming the
+// field; the rest of the object loads.
+TEST_F(TemplateTest, NumbersOutOfRangeKeepTheDefault) {
+  Write("odd/widget.json", R"({"name": "w", "layer": 99, "position": [1e39, 0],
+    "components": [{"type": "Widget", "count": 1e30, "speed": 1e39, "steps": [1, 4294967296], "offset": [1, 2, 3]}]})");
+  GameObject* w = Instantiate(Resources::Load<Template>("odd/widget"));
+  ASSERT_NE(w, nullptr);
+  auto* widget = w->GetComponent<Widget>();
+  EXPECT_EQ(widget->count, 1);
+  EXPECT_EQ(widget->speed, 0);
+  EXPECT_TRUE(widget->steps.empty());
+  EXPECT_EQ(widget->offset, Vector3(1, 2, 3));
+  EXPECT_EQ(w->layer(), 0);
+  EXPECT_EQ(w->transform()->localPosition(), Vector3(0, 0, 0));
+  for (const char* line : {"field 'count' must be a whole number", "field 'speed' must be a number",
+                           "field 'steps' must be a list of whole numbers", "layer must be a whole number from 0 to 31",
+                           "position must be [x, y] or [x, y, z]"})
+    EXPECT_EQ(log().Count(line), 1) << line;
+}
+
+TEST_F(TemplateTest, ASceneObjectNamedByANumberLoadsAnEmptySceneWithOneLine) {
+  Write("scenes/BadName.json", R"({"objects": [{"name": "fine"}, {"name": 1}]})");
+  SceneManager::LoadScene("BadName");
+  StepFrames(1);
+  EXPECT_EQ(GameObject::Find("fine"), nullptr);
+  EXPECT_EQ(log().Count("BadName.json: an object's \"name\" must be a text"), 1);
 }
 
 TEST_F(TemplateTest, NestedTemplatesAndSceneFiles) {

@@ -4,6 +4,7 @@
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
 #include "engine/input/script_player.h"
+#include "engine/input/session_recorder.h"
 #include "tests/support/engine_harness.h"
 
 namespace engine {
@@ -43,6 +44,20 @@ TEST(ScriptParse, RejectsWhatItCannotRun) {
       {"tap 10", "line 1: 'tap' takes 2 argument(s)"},
       {"down a 1 2", "line 1: down needs FINGER X Y"},
       {"expect 2", "line 1: 'expect' takes 2 or more argument(s)"},
+      {"tap 1 2\nseed 4", "line 2: 'seed' belongs at the top of the script, before the first command"},
+      {"seed -4", "line 1: not a whole-number seed: -4"},
+      {"size 1280", "line 1: size needs WIDTHxHEIGHT, e.g. 1560x720"},
+      {"at x down 0 1 2", "line 1: 'at' needs a frame number, not x"},
+      {"at 5 jump 0 1 2", "line 1: 'at F' takes down, move, up, cancel or back, not jump"},
+      {"at 5 down 0 1", "line 1: 'at F down' needs FINGER X Y"},
+      {"at 5 back sideways", "line 1: 'at F back' needs down or up"},
+      {"at 5 down 0 1 2\nat 3 up 0 1 2", "line 2: frame 3 comes before the previous line's 5"},
+      // stof reads these, and a wait or an expect for them never ends.
+      {"wait inf", "line 1: not a number of seconds: inf"},
+      {"expect nan never-appears", "line 1: not a number of seconds: nan"},
+      {"wait 1e39", "line 1: not a number of seconds: 1e39"},
+      {"tap nan 3", "line 1: tap needs X Y pixels"},
+      {"dragobj ball 1 2 -inf", "line 1: dragobj needs NAME DX DY SECONDS"},
   };
   for (const Case& c : cases) {
     std::vector<ScriptCommand> out;
@@ -55,6 +70,52 @@ TEST(ScriptParse, RejectsWhatItCannotRun) {
   ASSERT_TRUE(ScriptPlayer::Parse("expect 1.5 scene loaded: Main Scene\r\nlog hello  world", out, error));
   EXPECT_EQ(out[0].rest, "scene loaded: Main Scene");
   EXPECT_EQ(out[1].rest, "hello  world");
+}
+
+TEST(ScriptParse, TheRunSettingsAtTheTopAreReadAndNotPlayed) {
+  std::vector<ScriptCommand> out;
+  std::string error;
+  ScriptSettings settings;
+  ASSERT_TRUE(ScriptPlayer::Parse("# a session\nseed 18446744073709551615\nsize 1280x800\nscene MainScene\ntap 1 2",
+                                  out, error, &settings))
+      << error;
+  EXPECT_EQ(settings.seed, 18446744073709551615ull);
+  EXPECT_EQ(settings.width, 1280);
+  EXPECT_EQ(settings.height, 800);
+  EXPECT_EQ(settings.scene, "MainScene");
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].name, "tap");
+}
+
+// A recorded session replays into the very same recording: every event at
+// its frame, several in one frame, the mouse apart from fingers, the back key,
+// and the frames after the last event.
+TEST_F(ScriptPlayerTest, ARecordingReplaysIntoTheSameRecording) {
+  auto record = [&](const std::string& script) {
+    Application::Reset();
+    Input::Reset();
+    ScriptPlayer* p = Play(script);
+    SessionRecorder recorder((harness.dataDir() / "session.rec").string());
+    recorder.SetHeader({42, 1280, 800, "MainScene"});
+    for (int i = 0; i < 2000 && !Application::IsQuitting(); ++i) {
+      p->Input();
+      recorder.Input();
+      StepFrames(1);
+    }
+    return recorder.Text();
+  };
+  const std::string first =
+      record("tap 10 20\nframes 3\ndown 1 30 40\nmove 1 35 45\nup 1\nback\n"
+             "at 20 down mouse 5 6\nat 20 down 0 7 8\nat 22 move mouse 9 9\nat 22 up mouse 9 9\nat 22 up 0 7 8\nframes 5");
+  EXPECT_EQ(first,
+            "# Recorded by tidelet-play: replay with --script (headless: --headless --script FILE)\n"
+            "seed 42\nsize 1280x800\nscene MainScene\n"
+            "at 0 down 0 10 20\nat 1 up 0 10 20\n"
+            "at 5 down 1 30 40\nat 6 move 1 35 45\nat 7 up 1 35 45\n"
+            "at 8 back down\nat 9 back up\n"
+            "at 20 down mouse 5 6\nat 20 down 0 7 8\nat 22 move mouse 9 9\nat 22 up mouse 9 9\nat 22 up 0 7 8\n"
+            "frames 5\n");
+  EXPECT_EQ(record(first), first);
 }
 
 TEST_F(ScriptPlayerTest, AnExpectedLineThatNeverComesFailsTheRunNamingIt) {

@@ -19,6 +19,7 @@
 #include "engine/net/transport_policy.h"
 #include "engine/net/web_request_system.h"
 #include "tests/engine/net/loopback_server.h"
+#include "tests/support/raw_http_server.h"
 
 namespace engine {
 
@@ -224,6 +225,48 @@ TEST_F(WebRequestTest, GetTextureKeepsThePictureBytes) {
   ASSERT_EQ(request->data().size(), expected.size());
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), request->data().begin(),
                          [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }));
+}
+
+// Answers written byte by byte: a header or a trailer that begins with
+// "HTTP/" is not a new status line (it used to clear the headers and the
+// body, so a GET reported 200 with 0 of 5 bytes and a download an empty file).
+TEST_F(WebRequestTest, HeadersAndTrailersThatLookLikeStatusLinesKeepTheAnswer) {
+  testing::RawHttpServer raw;
+  ASSERT_GT(raw.port(), 0);
+  struct Case {
+    const char* what;
+    const char* answer;
+    long status;
+    const char* body;
+    std::vector<std::pair<std::string, std::string>> headers;
+  };
+  const Case cases[] = {
+      {"a header named HTTP/2", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nHTTP/2: y\r\n\r\nhello", 200, "hello",
+       {{"Content-Length", "5"}, {"HTTP/2", "y"}}},
+      {"a trailer named HTTP/x",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\nHTTP/x: 1\r\n\r\n", 200, "hello",
+       {{"Transfer-Encoding", "chunked"}, {"HTTP/x", "1"}}},
+      {"a trailer kept after the headers",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nhi\r\n0\r\nX-Sum: 2\r\n\r\n", 200, "hi",
+       {{"Transfer-Encoding", "chunked"}, {"X-Sum", "2"}}},
+      {"a 100 Continue before the answer",
+       "HTTP/1.1 100 Continue\r\nX-Early: 1\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", 200, "ok",
+       {{"Content-Length", "2"}}},
+  };
+  for (const Case& c : cases) {
+    raw.SetAnswer(c.answer);
+    auto request = Run(WebRequest::Get(raw.Url("/answer")));
+    EXPECT_EQ(request->result(), Result::Success) << c.what << ": " << request->error();
+    EXPECT_EQ(request->responseCode(), c.status) << c.what;
+    EXPECT_EQ(request->text(), c.body) << c.what;
+    EXPECT_EQ(request->responseHeaders(), c.headers) << c.what;
+
+    const fs::path file = dir_ / "answer.bin";
+    auto download = Run(WebRequest::GetToFile(raw.Url("/answer"), file.string()));
+    EXPECT_EQ(download->result(), Result::Success) << c.what;
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.body) << c.what << ": the downloaded file";
+  }
 }
 
 TEST_F(WebRequestTest, StatusCodesDecideTheResult) {

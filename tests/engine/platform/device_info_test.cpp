@@ -71,11 +71,15 @@ TEST(OsVersionText, KeepsTheNumericRelease) {
   EXPECT_EQ(OsVersionText("Linux", "6.1."), "Linux 6.1");
   EXPECT_EQ(OsVersionText("Linux", ""), "Linux");
   EXPECT_EQ(OsVersionText("", "6.1"), "unknown 6.1");
+  EXPECT_EQ(ReleaseNumber("6.1.0-18-amd64"), "6.1.0");
+  EXPECT_EQ(ReleaseNumber("rc1"), "");
 }
 
 TEST(DesktopDeviceInfo, AnswersFromTheMachine) {
   DesktopDeviceInfo info(LocaleCodes{"ko", "KR"});
   EXPECT_EQ(info.OsVersion().rfind("Linux ", 0), 0u) << info.OsVersion();
+  EXPECT_EQ(info.OsVersion(), "Linux " + info.OsRelease());
+  EXPECT_FALSE(info.DeviceModel().empty()) << "the product name, else the architecture";
 
   auto free = info.FreeBytes(std::filesystem::temp_directory_path().string());
   ASSERT_TRUE(free.has_value());

@@ -84,6 +84,19 @@ INSTANTIATE_TEST_SUITE_P(Contents, CorruptScheduleTest,
                                            "\"B\", \"when\": 1}]}",
                                            std::string("\0\0\0", 3)));
 
+// A time or an id the clock or an int cannot hold drops that entry with a
+// line; the others stay (1e14 s used to overflow into the past and fire at once).
+TEST_F(LocalNotificationsTest, AnEntryOutOfRangeIsDroppedAndTheRestKept) {
+  WriteFile(File(), R"({"notifications": [{"id": 3, "title": "t", "body": "far", "when": 99999999999999},
+      {"id": 4294967296, "title": "t", "body": "big id", "when": 1710090000},
+      {"id": 1, "title": "t", "body": "soon", "when": 1710090000}]})");
+  auto notes = Open();
+  ASSERT_EQ(notes->Pending().size(), 1u);
+  EXPECT_EQ(notes->Pending()[0].body, "soon");
+  EXPECT_EQ(log().Count("out of range; dropped"), 2);
+  EXPECT_FALSE(log().Contains("notification: t | far"));
+}
+
 TEST_F(LocalNotificationsTest, RemindersDueWhileAwayAreShownOnceAtStart) {
   {
     auto notes = Open();

@@ -170,6 +170,18 @@ TEST_F(ServicesTest, RemoteConfigWithADamagedFileFaultsAndKeepsItsValues) {
   EXPECT_TRUE(log().Contains("remote config: fetch failed"));
 }
 
+// 100,000 levels used to overflow the stack while the values were copied out.
+TEST_F(ServicesTest, RemoteConfigNestedTooDeepFaultsWithTheReason) {
+  Write(DesktopRemoteConfig::kFileName, "{\"k\": " + std::string(100000, '[') + std::string(100000, ']') + "}");
+  DesktopRemoteConfig config(Dir());
+  std::optional<RemoteFetchResult> result;
+  config.Fetch([&](const RemoteFetchResult& r) { result = r; });
+  StepFrames(1);
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(result->faulted);
+  EXPECT_EQ(result->error, "remote_config.json is nested deeper than 128 levels");
+}
+
 TEST_F(ServicesTest, RemoteConfigWithoutAFileKeepsTheDefaults) {
   DesktopRemoteConfig config(Dir());
   config.Values().SetDefault("interstitial_frequency", int64_t{3});

@@ -496,3 +496,31 @@ INSTANTIATE_TEST_SUITE_P(Renderers, RenderDeviceTest,
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// The default window keeps its shape and shrinks to the screen it opens on, never grows.
+TEST(FitWindowTest, ShrinksToTheScreenKeepingTheShape) {
+  struct Case {
+    int w, h, screenW, screenH, wantW, wantH;
+  };
+  const Case cases[] = {
+      {1560, 720, 1920, 1080, 1560, 720},   // fits
+      {1560, 720, 1280, 800, 1280, 590},    // width decides
+      {1560, 720, 1560, 720, 1560, 720},    // exactly
+      {1560, 720, 2400, 600, 1300, 600},    // height decides
+      {1560, 720, 1366, 768, 1366, 630},
+      {1560, 720, 0, 0, 1560, 720},         // screen unknown
+  };
+  for (const Case& c : cases) {
+    WindowSize got = FitWindow(c.w, c.h, c.screenW, c.screenH);
+    EXPECT_EQ(got.width, c.wantW) << c.screenW << "x" << c.screenH;
+    EXPECT_EQ(got.height, c.wantH) << c.screenW << "x" << c.screenH;
+    EXPECT_LE(got.width, c.screenW > 0 ? c.screenW : got.width);
+    EXPECT_LE(got.height, c.screenH > 0 ? c.screenH : got.height);
+  }
+}
+
+}  // namespace
+}  // namespace engine

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_components.h"
 #include "app/app_setup.h"
 #include "app/dev/bread/bread_player_interactive.h"
 #include "app/dev/bread/ui_bread.h"
@@ -29,6 +30,7 @@
 #include "engine/render/scene/render_system.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_system.h"
+#include "engine/runtime/engine_parts.h"
 #include "tests/support/engine_harness.h"
 
 namespace Quorbel::Dev {
@@ -50,19 +52,9 @@ class BreadTest : public engine::testing::EngineTest {
 
   void SetUp() override {
     engine::Screen::SetSize(1000, 500);
-    engine::InstallDataLoaders();
-    engine::RegisterRenderComponents();
-    engine::RegisterAudioComponents();
-    engine::RegisterAnimComponents();
-    engine::RegisterPhysicsComponents();
-    engine::ui::RegisterUIComponents();
-    Util::SoundList::RegisterLoader();
-    RegisterSceneFlowComponents();
-    RegisterBreadComponents();
-    engine::Physics2D::Install(engine());
-    engine::Animation::Install(engine());
-    engine::AudioSystem::Install(engine(), true);
-    engine::ui::UI::Install(engine());
+    engine::RegisterEngineTypes();
+    RegisterAppComponents();
+    engine::InstallEngineSystems(engine());
     engine::Resources::SetRoots(DefaultAssetRoots());
     QBListDataManager::activityName = "games";
     QBListDataManager::contentsName = "bread";

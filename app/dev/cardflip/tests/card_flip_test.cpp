@@ -8,6 +8,7 @@
 
 #include "app/dev/cardflip/card_flip_framework.h"
 #include "app/dev/cardflip/card_flip_interactive.h"
+#include "engine/core/random.h"
 #include "engine/render/scene/sprite_renderer.h"
 #include "tests/app/dev/activity_fixture.h"
 
@@ -196,7 +197,7 @@ TEST_F(CardFlipTest, ThreePairsBringTheEndingAndThenANewDealByItself) {
   int back = 1;
   CardFlipFramework::SetRandomSource([&back](int min, int max) {
     if (min == 1 && max == 3) return back;
-    return BubbleCard::DefaultRange(min, max);
+    return engine::Random::Stream("cardflip").Range(min, max);
   });
   OpenAndWaitForPlay();
   std::vector<std::string> voices;

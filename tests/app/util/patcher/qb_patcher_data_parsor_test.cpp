@@ -126,6 +126,8 @@ TEST_F(ParsorTest, AnUnreadableRecordStopsWithALogLineAndKeepsTheContainer) {
   json textVersion = Record({{"version", "2.0"}, {"force_update", 1}});
   textVersion["version"] = "7";
   json numberAppVersion = Record({{"version", 2.0}, {"force_update", 1}});
+  json hugeVersion = Record({{"version", "2.0"}, {"force_update", 1}});
+  hugeVersion["version"] = 4294967296;
   const struct {
     std::string text;
     const char* logged;
@@ -137,6 +139,9 @@ TEST_F(ParsorTest, AnUnreadableRecordStopsWithALogLineAndKeepsTheContainer) {
       {noForce.dump(), "[Exception] version record: app_info: no \"force_update\""},
       {textVersion.dump(), "[Exception] version record: \"version\" is not a whole number"},
       {numberAppVersion.dump(), "[Exception] version record: app_info: \"version\" is not a string"},
+      {hugeVersion.dump(), "[Exception] version record: \"version\" is out of range"},
+      {"{\"app_info\": " + std::string(200, '[') + std::string(200, ']') + "}",
+       "[Exception] version text is nested deeper than 128 levels"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.logged);
@@ -185,6 +190,8 @@ TEST_F(ParsorTest, AListThatCannotBeReadLeavesTheEntriesAsTheyWere) {
       {json{{"album_list", json::array()}}.dump(), "[Exception] content list: no \"data\" object"},
       {List({Album(108, "EN"), noChecksum}).dump(), "[Exception] content list: album_list[1]: no \"checksum\""},
       {List({negativeSize}).dump(), "[Exception] content list: album_list[0]: \"data\".\"size\" is not a byte count"},
+      {"{\"data\": " + std::string(200, '[') + std::string(200, ']') + "}",
+       "[Exception] content list is nested deeper than 128 levels"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# record_replay.sh APP SCRIPT OUTDIR window|headless
+# Plays a script with --record, in a window under Xvfb (window) or headless,
+# then replays the recording headless and fails unless both runs logged the
+# same (leaving out the script's own lines, screenshots, the device's
+# renderer and audio lines, and wall-clock durations). Exits 77 (skipped)
+# when a window is asked for and xvfb-run is missing.
+set -u
+app="$(realpath "$1")"; script="$(realpath "$2")"; out="$3"; mode="$4"
+rm -rf "$out"
+mkdir -p "$out/recorded/data" "$out/replayed/data"
+# A window run goes on after the script's last line: end it there.
+(cat "$script"; echo; echo quit) > "$out/session.script"
+common=(--log-level debug --server http://127.0.0.1:9)
+if [ "$mode" = window ]; then
+  if ! command -v xvfb-run >/dev/null; then
+    echo "record_replay.sh: xvfb-run is missing (scripts/setup installs xvfb); skipped"
+    exit 77
+  fi
+  (cd "$out/recorded" && SDL_RENDER_DRIVER=software xvfb-run -a -s "-screen 0 2600x1700x24" \
+     "$app" "${common[@]}" --data-dir "$out/recorded/data" --script "$out/session.script" \
+     --record "$out/session.rec" >/dev/null 2>&1)
+else
+  (cd "$out/recorded" && "$app" --headless "${common[@]}" --data-dir "$out/recorded/data" \
+     --script "$out/session.script" --record "$out/session.rec" >/dev/null 2>&1)
+fi
+code=$?
+if [ "$code" != 0 ] || [ ! -s "$out/session.rec" ]; then
+  echo "record_replay.sh: the recorded run exited with $code (log: $out/recorded/data)" >&2
+  exit 1
+fi
+(cd "$out/replayed" && "$app" --headless "${common[@]}" --data-dir "$out/replayed/data" \
+   --script "$out/session.rec" >/dev/null 2>&1)
+code=$?
+if [ "$code" != 0 ]; then
+  echo "record_replay.sh: the replay exited with $code (log: $out/replayed/data)" >&2
+  exit 1
+fi
+for run in recorded replayed; do
+  sed -E -e 's/^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} //' \
+      -e '/\] (script: |record: |screenshot |render: |renderer: |audio: (SDL|null|sdl))/d' \
+      -e 's/, [0-9]+ ms$/, (ms)/' -e 's/after [0-9]+ ms/after (ms)/' -e "s#$out/$run/data#DATA#" \
+      "$out/$run/data/tidelet-play.log" > "$out/$run.log"
+done
+if ! diff -u "$out/recorded.log" "$out/replayed.log" > "$out/log.diff"; then
+  echo "record_replay.sh: the replay logged differently ($out/log.diff):" >&2
+  head -40 "$out/log.diff" >&2
+  exit 1
+fi
+echo "record_replay.sh: $(grep -c '^at ' "$out/session.rec") recorded events, $(wc -l < "$out/replayed.log") log lines the same"
