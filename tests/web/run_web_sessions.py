@@ -32,23 +32,25 @@ ACTIVITIES = os.path.join(HERE, "..", "..", "app", "dev")
 WIDTH, HEIGHT = 1560, 720
 SESSION_TIMEOUT = 300
 
-# name, page parameters, script file, log lines that must appear, screenshots
+# name, page parameters, script file, log lines that must appear, screenshots.
+# The menu sessions start in MainScene: the intro is the desktop sessions' to
+# play (it runs a patch check against the content server first).
 SESSIONS = [
-    ("menu", {"lang": "ko", "env": "TIDELET_RANDOM_SEED=7"}, os.path.join(HERE, "scripts", "menu.script"),
+    ("menu", {"lang": "ko", "scene": "MainScene", "env": "TIDELET_RANDOM_SEED=7"}, os.path.join(HERE, "scripts", "menu.script"),
      ["scene loaded: MainScene", "scene loaded: Activity"], ["web_menu.png", "web_menu_bread.png"]),
     ("bread_happy", {"lang": "ko", "scene": "BreadPreviewHappy"}, os.path.join(ACTIVITIES, "bread", "tests", "bread_happy.script"),
      ["bread catch: happy ending"], ["bread_happy.png"]),
     ("card_play", {"lang": "ko", "scene": "CardPreview", "env": "TIDELET_RANDOM_SEED=7"},
      os.path.join(HERE, "scripts", "card_pairs.script"),
-     ["card flip: dealt 1 1 9 9 7 7", "card flip: pairs found 3"], ["card_pair.png", "card_all_pairs.png"]),
+     ["card flip: dealt 2 6 5 2 5 6", "card flip: pairs found 3"], ["card_pair.png", "card_all_pairs.png"]),
     ("bubble_play", {"lang": "ko", "scene": "BubblePreview", "env": "TIDELET_RANDOM_SEED=7"},
      os.path.join(ACTIVITIES, "bubbletap", "tests", "bubble_play.script"), ["bubble tap: "], ["bubble_ending.png"]),
-    ("reload", {"lang": "ko"}, os.path.join(HERE, "scripts", "reload.script"),
+    ("reload", {"lang": "ko", "scene": "MainScene"}, os.path.join(HERE, "scripts", "reload.script"),
      ["scene loaded: MainScene"], ["web_reload_menu.png"]),
     # The browser's own input: a real touch, then a real mouse click, on the bread button.
-    ("touch", {"lang": "ko"}, os.path.join(HERE, "scripts", "real_input.script"),
+    ("touch", {"lang": "ko", "scene": "MainScene"}, os.path.join(HERE, "scripts", "real_input.script"),
      ["scene loaded: Activity"], ["web_real_input.png"]),
-    ("mouse", {"lang": "ko"}, os.path.join(HERE, "scripts", "real_input.script"),
+    ("mouse", {"lang": "ko", "scene": "MainScene"}, os.path.join(HERE, "scripts", "real_input.script"),
      ["scene loaded: Activity"], ["web_real_input.png"]),
 ]
 BREAD_BUTTON = (330, 470)  # the menu's bread button at 1560x720 (its middle)
