@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "app/util/qb_application.h"
+#include "app/util/qb_firebase_manager.h"
+#include "app/util/sound_switch.h"
 #include "app/util/qb_project_app_settings.h"
 #include "app/util/qb_setting_app_infomation.h"
 #include "app/util/server_settings.h"
@@ -78,6 +80,8 @@ void SetUpApp(engine::Runtime& runtime, const AppOptions& options) {
   firstLoad = engine::SceneManager::AddSceneLoadedListener([](const engine::Scene&) {
     engine::SceneManager::RemoveSceneLoadedListener(firstLoad);
     Util::QBApplication::InitApplication();
+    Util::QBFirebaseManager::InitRuntime();
+    Util::SoundSwitch::Apply();
   });
 }
 

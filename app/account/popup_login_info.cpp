@@ -3,6 +3,10 @@
 #include "app/util/qb_list_data_manager.h"
 #include "app/util/qb_setting_app_infomation.h"
 #include "app/util/qb_sound_manager.h"
+#include "app/util/sound_switch.h"
+#include "engine/data/resources.h"
+#include "engine/render/scene/sprite.h"
+#include "engine/ui/image.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/data/localization.h"
@@ -33,7 +37,41 @@ void PopupLoginInfo::Awake() {
         if (self) self->SendSignalClosePopup();
       });
   }
+  if (engine::Transform* sound = root_->Find("sound/btn_sound")) {
+    if (auto* button = sound->gameObject()->GetComponent<engine::ui::Button>())
+      button->onClick.AddListener([self = engine::Ref(this)] {
+        if (self) self->OnClickSoundSwitch();
+      });
+  }
   SettingPopupInfo();
+  ShowSoundState();
+}
+
+void PopupLoginInfo::ChangeDropdownArrowStatus(bool isOpen) {
+  isDropdownOpen_ = isOpen;
+  engine::Transform* arrow = languageSlot_ ? languageSlot_->Find("dropdown/arrow") : nullptr;
+  if (arrow) arrow->SetLocalEulerAngles({0, 0, isOpen ? 180.0f : 0.0f});
+}
+
+void PopupLoginInfo::OnClickSoundSwitch() {
+  const bool off = !Util::SoundSwitch::IsSoundOff();
+  // The click is heard when sound comes back on, not as the last sound before it goes.
+  Util::SoundSwitch::SetSoundOff(off);
+  if (!off)
+    if (Util::QBSoundManager* sound = Util::QBSoundManager::Instance())
+      sound->PlaySound(Util::QBListDataManager::GetResourceCommonBasePath("sounds") + "button", 1.0f);
+  ShowSoundState();
+}
+
+void PopupLoginInfo::ShowSoundState() {
+  engine::Transform* t = root_ ? root_->Find("sound/btn_sound") : nullptr;
+  auto* image = t ? t->gameObject()->GetComponent<engine::ui::Image>() : nullptr;
+  if (!image) return;
+  const bool off = Util::SoundSwitch::IsSoundOff();
+  const std::string base = Util::QBListDataManager::GetResourceCommonBasePath("images") + "ui/";
+  if (auto sprite = engine::Resources::Load<engine::Sprite>(base + (off ? "btn_sound_off" : "btn_sound_on")))
+    image->sprite = sprite;
+  SetText(root_, "sound/txt_label", engine::Localization::Get(off ? "setting_sound_off" : "setting_sound_on"));
 }
 
 void PopupLoginInfo::SettingPopupInfo() {

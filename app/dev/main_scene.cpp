@@ -1,5 +1,8 @@
 #include "app/dev/main_scene.h"
 
+#include "app/util/eventpopup/qb_event_popup_module.h"
+#include "app/util/qb_application.h"
+
 #include <cmath>
 #include <vector>
 
@@ -131,6 +134,9 @@ void MainScene::Start() {
   if (isMainFirstEnter) {
     isMainFirstEnter = false;
     QBFirebaseManager::SendEventLog("main_first_enter");
+    // The server's event popups are screened once a run, on this first entry.
+    if (Util::QBApplication* services = Util::QBApplication::Existing()) services->isFirstOpenToday = true;
+    std::make_shared<Util::EventPopup::QBEventPopupModule>()->ShowPopup();
   }
   QBSoundManager* sound = QBSoundManager::Instance();
   if (sound && sound->GetNameBGM() != "bgm_main") sound->PlayBGM(CommonSound("bgm_main"));

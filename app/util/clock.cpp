@@ -35,4 +35,11 @@ Clock::TimePoint Clock::LocalDateTime(int year, int month, int day, int hour, in
   return std::chrono::system_clock::from_time_t(std::mktime(&tm));
 }
 
+long Clock::UtcOffsetSeconds(TimePoint when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  return static_cast<long>(local.tm_gmtoff);
+}
+
 }  // namespace Quorbel::Util

@@ -18,6 +18,9 @@ class Clock {
   static void SetNow(std::function<TimePoint()> now);
   /// A date and time in the device's local time zone (month 1..12).
   static TimePoint LocalDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+  /// The local time zone's offset from UTC at that moment, in whole seconds
+  /// (summer time included).
+  static long UtcOffsetSeconds(TimePoint when);
 };
 
 }  // namespace Quorbel::Util

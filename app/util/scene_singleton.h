@@ -51,6 +51,9 @@ class SceneSingleton : public engine::Component {
     }
     return _instance.get();
   }
+  /// The one T when it exists; never makes it (for questions that must not
+  /// start a manager as a side effect).
+  static T* Existing() { return _instance.get(); }
 
  protected:
   /// Derived managers call this first in their own Awake.

@@ -240,6 +240,16 @@ void AudioMixer::SetTime(VoiceId voice, double seconds) {
   }
 }
 
+void AudioMixer::SetMasterMute(bool mute) {
+  if (masterMute_ == mute) return;
+  masterMute_ = mute;
+  if (shutDown_) return;
+  for (uint32_t i = 0; i < slots_.size(); ++i) {
+    Slot& slot = slots_[i];
+    if (slot.used && slot.voice.started) OnGain(i, Gain(slot.voice));
+  }
+}
+
 void AudioMixer::Advance(double seconds) {
   if (shutDown_) return;
   OnAdvance(std::isfinite(seconds) && seconds > 0 ? seconds : 0.0);

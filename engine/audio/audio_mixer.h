@@ -80,6 +80,11 @@ class AudioMixer {
   /// set to its very end has finished.
   void SetTime(VoiceId voice, double seconds);
 
+  /// Silences every voice, now and later, without touching their own mute
+  /// flags or volumes (a grown-up's "sound off"); false gives them back.
+  void SetMasterMute(bool mute);
+  bool MasterMute() const { return masterMute_; }
+
   /// Called once a frame with the frame's unscaled duration. The null backend
   /// moves its voices on by it; every backend retires voices that have ended.
   void Advance(double seconds);
@@ -134,12 +139,13 @@ class AudioMixer {
   int64_t Position(uint32_t slot, Voice& v);
   void Halt(uint32_t slot, Voice& v);
   void Start(uint32_t slot, Voice& v, int64_t fromFrame);
-  float Gain(const Voice& v) const { return v.mute ? 0.0f : v.volume; }
+  float Gain(const Voice& v) const { return v.mute || masterMute_ ? 0.0f : v.volume; }
 
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_;
   size_t live_ = 0;
   bool shutDown_ = false;
+  bool masterMute_ = false;
 };
 
 enum class AudioBackend { Sdl, Null };

@@ -195,6 +195,26 @@ void Dropdown::Show() {
   }
   for (int i = 0; i < static_cast<int>(options.size()); ++i) MakeRow(content, i);
 
+  // A list that would run off the bottom of the screen opens upwards when
+  // there is more room above.
+  Canvas* listOwner = RectTransformUtility::CanvasOf(rectTransform());
+  Canvas* top = listOwner ? listOwner->rootCanvas() : nullptr;
+  auto* listRect = list->GetComponent<RectTransform>();
+  if (top && top->rectTransform() && listRect && rectTransform()) {
+    Vector3 box[4], screen[4];
+    rectTransform()->GetWorldCorners(box);
+    top->rectTransform()->GetWorldCorners(screen);
+    const float scale = rectTransform()->lossyScale().y;
+    const float height = listRect->rect().height * (scale > 0 ? scale : 1.0f);
+    const float below = box[0].y - screen[0].y;  // corners: bottom-left first, then clockwise
+    const float above = screen[1].y - box[1].y;
+    if (height > below && above > below) {
+      listRect->SetAnchorMin({listRect->anchorMin().x, 1});
+      listRect->SetAnchorMax({listRect->anchorMax().x, 1});
+      listRect->SetPivot({listRect->pivot().x, 0});
+    }
+  }
+
   // The blocker covers the whole root canvas just below the list: a press
   // outside the list lands on it and closes the list.
   Canvas* canvas = RectTransformUtility::CanvasOf(rectTransform());

@@ -139,8 +139,17 @@ const std::map<std::string, OpenEdges>& EdgeExceptions() {
       // The race's strip panels are laid end to end and meet the sky above.
       {"gamescenes/games/running/images/game_run_bg_far", {true, true, true, true}},
       {"gamescenes/games/running/images/game_run_bg_ground", {true, true, true, true}},
+      // The colouring toolbar's tray runs off the bottom of the screen.
+      {"gamescenes/games/coloring/images/ui/toolbar", {false, true, true, true}},
   };
   return open;
+}
+
+// Pictures that fill their whole rectangle: the colouring boards and their
+// frames (the canvas's size), the paper under them, and the seamless tiles.
+bool IsFullBleed(const std::string& resource) {
+  static const std::regex full(R"(^gamescenes/games/coloring/images/(board/|glitters/|patterns/|frame_|ui/white$))");
+  return std::regex_search(resource, full);
 }
 
 TEST_F(ArtPictures, SpritesAreNotCroppedAtTheirEdges) {
@@ -150,6 +159,7 @@ TEST_F(ArtPictures, SpritesAreNotCroppedAtTheirEdges) {
     if (image.Empty()) continue;
     OpenEdges open;
     if (auto it = EdgeExceptions().find(r.resource); it != EdgeExceptions().end()) open = it->second;
+    if (IsFullBleed(r.resource)) open = {true, true, true, true};
     int touching[4] = {0, 0, 0, 0};  // top, bottom, left, right
     int opaque = 0;
     for (int y = 0; y < image.height; ++y) {

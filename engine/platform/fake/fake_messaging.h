@@ -23,6 +23,8 @@ class FakeMessaging : public IMessaging {
 
   /// Makes subscribing and unsubscribing the topic fail with `error`.
   void SetFailing(const std::string& topic, std::string error) { state_->failing[topic] = std::move(error); }
+  /// Lets the topic's calls succeed again.
+  void ClearFailing(const std::string& topic) { state_->failing.erase(topic); }
   /// Sets the token and reports it to the handler on a later frame.
   void DeliverToken(std::string token);
   /// Hands a message to the handler on a later frame.

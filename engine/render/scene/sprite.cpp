@@ -33,6 +33,12 @@ Image& Sprite::EditImage() {
   return image_;
 }
 
+Image& Sprite::PixelsInPlace() {
+  image();
+  file_.clear();  // changed in memory: never let go and read back
+  return image_;
+}
+
 void Sprite::SetImage(Image image) {
   image_ = std::move(image);
   width_ = image_.width;

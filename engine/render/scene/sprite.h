@@ -28,6 +28,11 @@ class Sprite {
   const Image& image() const;
   /// Changes the pixels; the GPU copy is refreshed at the next draw. The pixels stay in memory.
   Image& EditImage();
+  /// The pixels to change in place without refreshing the GPU copy yet: a canvas painted in
+  /// many small steps calls MarkChanged() once a batch is done, so it uploads once per batch.
+  Image& PixelsInPlace();
+  /// Refreshes the GPU copy at the next draw (a changed frame for the idle drawing).
+  void MarkChanged() { ++version_; }
   void SetImage(Image image);
   int width() const { return width_; }
   int height() const { return height_; }

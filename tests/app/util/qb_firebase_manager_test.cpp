@@ -10,7 +10,13 @@
 #include "app/util/qb_setting_app_infomation.h"
 #include "engine/core/application.h"
 #include "engine/data/resources.h"
+#include "app/util/qb_fcm_topics_register.h"
+#include "app/util/qb_firebase_dynamic_link_reciver.h"
+#include "app/util/qb_firebase_remote_config_manager.h"
 #include "engine/platform/fake/fake_analytics.h"
+#include "engine/platform/fake/fake_launch_links.h"
+#include "engine/platform/fake/fake_messaging.h"
+#include "engine/platform/fake/fake_remote_config.h"
 #include "engine/platform/platform.h"
 #include "tests/support/engine_harness.h"
 
@@ -82,6 +88,37 @@ INSTANTIATE_TEST_SUITE_P(Builds, StoreSilenceTest,
                                            StoreCase{"DesktopAmazonRecord", engine::RuntimePlatform::LinuxPlayer,
                                                      "Amazon", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FirebaseManagerTest, InitRuntimeConnectsTheServicesWhenTheyAreThere) {
+  engine::FakePlatform fakes = engine::Platform::InstallForTests(&engine());
+  QBFirebaseManager::InitRuntime();
+  EXPECT_TRUE(log().Contains("Firebase init"));
+  EXPECT_FALSE(QBFirebaseManager::firebaseApp()) << "the check answers on a later frame";
+  StepFrames(3);
+  EXPECT_TRUE(QBFirebaseManager::firebaseApp());
+  EXPECT_EQ(QBFirebaseRemoteConfigManager::GetIntValue("interstitial_frequency"), 3);
+  EXPECT_TRUE(log().Contains("FetchAsync::IsCompleted:True IsCanceled:False IsFaulted:False"));
+  // The handlers are attached: a message is logged, a delivered link is kept.
+  fakes.messaging->Receive(engine::PushMessage{"sender-7", {}});
+  engine::Platform::LaunchLinks().Deliver("tideletplay://open?x=1");
+  StepFrames(3);
+  EXPECT_TRUE(log().Contains("Received a new message from: sender-7"));
+  EXPECT_TRUE(QBFirebaseDynamicLinkReciver::IsRecivedDynamicLink());
+  EXPECT_EQ(QBFirebaseDynamicLinkReciver::GetDynamicURLString(), "tideletplay://open?x=1");
+}
+
+TEST_F(FirebaseManagerTest, MissingDependenciesAreLoggedAndTheDefaultsStillAnswer) {
+  QBFirebaseManager::SetDependencyCheck([](auto answer) { answer("UnavailableMissing"); });
+  QBFirebaseManager::InitRuntime();
+  StepFrames(2);
+  EXPECT_FALSE(QBFirebaseManager::firebaseApp());
+  EXPECT_TRUE(log().Contains("Could not resolve all Firebase dependencies: UnavailableMissing"));
+  EXPECT_FALSE(log().Contains("FetchAsync::"));
+  EXPECT_EQ(QBFirebaseRemoteConfigManager::GetIntValue("interstitial_frequency"), 3);
+  EXPECT_EQ(QBFirebaseRemoteConfigManager::GetIntValue("no_such_key"), 0);
+  EXPECT_EQ(QBFirebaseRemoteConfigManager::GetStringValue("no_such_key"), "");
+  EXPECT_FALSE(QBFirebaseRemoteConfigManager::GetBooleanValue("no_such_key"));
+}
 
 }  // namespace
 }  // namespace Quorbel::Util

@@ -131,7 +131,7 @@ struct Capture {
 /// Runs the disk driver, plays `clip` (or nothing) at `volume` and measures
 /// what SDL wrote: 16-bit stereo at 44100 Hz. With TIDELET_KEEP_AUDIO_CAPTURE
 /// naming a folder, the raw capture is kept there as `keepAs` for sox.
-Capture CaptureToDisk(std::shared_ptr<AudioClip> clip, float volume, const char* keepAs) {
+Capture CaptureToDisk(std::shared_ptr<AudioClip> clip, float volume, const char* keepAs, bool masterMute = false) {
   testing::TempDir dir;
   const auto file = dir.path() / "out.raw";
   testing::ScopedEnv driver("SDL_AUDIODRIVER", "disk");
@@ -146,6 +146,7 @@ Capture CaptureToDisk(std::shared_ptr<AudioClip> clip, float volume, const char*
     mixer->SetClip(v, clip);
     mixer->SetVolume(v, volume);
     mixer->Play(v);
+    mixer->SetMasterMute(masterMute);
     EXPECT_TRUE(AdvanceUntil(*mixer, [&] { return !mixer->IsPlaying(v); }));
   } else {
     std::this_thread::sleep_for(50ms);
@@ -185,6 +186,10 @@ TEST(SdlMixerDisk, PlayedSoundReachesTheOutputWithHeadroom) {
 
   const Capture quiet = CaptureToDisk(testing::ToneClip(0.3, 0.5), 0.5f, "tone_half.raw");
   EXPECT_NEAR(quiet.peak / 32768.0, 0.2, 0.02);
+
+  // The master mute silences a voice that is already playing.
+  const Capture muted = CaptureToDisk(testing::ToneClip(0.3, 0.5), 1.0f, "tone_muted.raw", true);
+  EXPECT_EQ(muted.peak, 0);
 }
 
 // Streamed music sounds as loud as the same music decoded whole, and ends at its end.

@@ -1,0 +1,340 @@
+// The colouring book in a scene made from its own templates: strokes and
+// uploads, clears, painting files, the gallery save, the tool lists.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/dev/coloring/coloring_framework.h"
+#include "app/dev/coloring/coloring_make_render_texture.h"
+#include "app/dev/coloring/coloring_tool.h"
+#include "app/dev/coloring/ui_coloring.h"
+#include "app/dev/scene_find.h"
+#include "engine/ui/rect_transform.h"
+#include "app/util/qb_list_data_manager.h"
+#include "app/util/qb_permission_define.h"
+#include "engine/core/file_io.h"
+#include "engine/data/localization.h"
+#include "engine/platform/fake/fake_dialogs.h"
+#include "engine/platform/fake/fake_gallery.h"
+#include "engine/platform/fake/fake_permissions.h"
+#include "engine/render/scene/camera.h"
+#include "tests/app/dev/activity_fixture.h"
+
+namespace Quorbel::Dev::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Rgba8;
+
+constexpr Rgba8 kWhite{255, 255, 255, 255};
+
+class ColoringTest : public ActivityTest {
+ protected:
+  void SetUp() override { SetUpEngine("coloring"); }
+
+  void Open() {
+    engine::GameObject* activity = OpenActivity("coloring");
+    ASSERT_NE(activity, nullptr);
+    framework = activity->GetComponent<ColoringFramework>();
+    ASSERT_NE(framework, nullptr);
+    canvas = framework->renderTarget.get();
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_TRUE(RunUntil([this] { return framework->isFirstLoad; }, 2)) << "the first load ends";
+    tool = canvas->coloringTool.get();
+    ui = overlay->GetComponent<UIColoring>();
+    ASSERT_NE(tool, nullptr);
+    ASSERT_NE(ui, nullptr);
+    StepFrames(1);
+  }
+
+  std::string PaintingFile(int board) const {
+    return Util::QBListDataManager::GetLocalSavePath() + "data_" + std::to_string(board);
+  }
+
+  // The window pixel (top-left origin) of a canvas pixel (texture space).
+  engine::Vector2 ScreenOf(float cx, float cy) const {
+    const engine::Vector3 centre = canvas->transform()->position();
+    const engine::Vector3 world{(cx - canvas->refTextureSize[0] * 0.5f) / 100.0f + centre.x,
+                                (cy - canvas->refTextureSize[1] * 0.5f) / 100.0f + centre.y, 0};
+    const engine::Vector3 screen = engine::Camera::main()->WorldToScreenPoint(world);
+    return {screen.x, static_cast<float>(engine::Screen::height()) - screen.y};
+  }
+  void Press(float cx, float cy) { const auto p = ScreenOf(cx, cy); harness.Press(p.x, p.y); }
+  void Move(float cx, float cy) { const auto p = ScreenOf(cx, cy); harness.MoveTo(p.x, p.y); }
+
+  Rgba8 Canvas(int x, int y) const {
+    const engine::Image& image = canvas->renderTargetTexture->image();
+    return image.Pixel(x, image.height - 1 - y);
+  }
+  bool AllWhite() const {
+    const engine::Image& image = canvas->renderTargetTexture->image();
+    for (size_t i = 0; i < image.rgba.size(); ++i)
+      if (image.rgba[i] != 255) return false;
+    return !image.Empty();
+  }
+  void UseFlatColour(engine::Color colour) {
+    ColoringToolData data = tool->lstSelectedToolData[0];
+    data.srcTexture = nullptr;
+    data.srcColor = colour;
+    canvas->OnChangeTool(data);
+  }
+  engine::ui::Button* Icon(int list, int index) const {
+    return ui->ListContent(list)->GetChild(index)->gameObject()->GetComponent<engine::ui::Button>();
+  }
+  float IconY(int list, int index) const {
+    return dynamic_cast<engine::ui::RectTransform*>(ui->ListContent(list)->GetChild(index))->anchoredPosition().y;
+  }
+
+  ColoringFramework* framework = nullptr;
+  ColoringMakeRenderTexture* canvas = nullptr;
+  ColoringTool* tool = nullptr;
+  UIColoring* ui = nullptr;
+};
+
+TEST_F(ColoringTest, AFirstVisitIsWhiteAndBeginsWithThePictureColoursCrayon) {
+  Open();
+  EXPECT_TRUE(AllWhite());
+  EXPECT_EQ(canvas->refTextureSize[0], 1200);
+  EXPECT_EQ(canvas->refTextureSize[1], 640);
+  EXPECT_EQ(canvas->currentType, ColoringTypes::COLOR);
+  ASSERT_NE(canvas->srcTexture, nullptr);
+  EXPECT_EQ(canvas->srcTexture->name(), "coloring_01_coloring");
+  EXPECT_FALSE(fs::exists(PaintingFile(0))) << "nothing is written before the canvas is left";
+}
+
+TEST_F(ColoringTest, ATapStampsOnceAndUploadsOnce) {
+  Open();
+  const int stamps = canvas->nStamps, uploads = canvas->nUploads;
+  Press(300, 300);
+  StepFrames(1);
+  harness.Release();
+  StepFrames(3);
+  EXPECT_EQ(canvas->nStamps - stamps, 1);
+  EXPECT_EQ(canvas->nUploads - uploads, 1);
+  EXPECT_NE(Canvas(300, 300), kWhite);
+}
+
+TEST_F(ColoringTest, ADragThroughThreePointsStampsOnePlusTwentyPlusTwentyAndEndsShortOfTheLast) {
+  Open();
+  UseFlatColour({1, 0, 0, 1});
+  const int stamps = canvas->nStamps, uploads = canvas->nUploads;
+  Press(200, 320);  // a
+  StepFrames(1);
+  Move(500, 320);   // b: one segment a -> b this frame
+  StepFrames(1);
+  Move(900, 320);   // c: b -> c
+  StepFrames(4);    // c alone in the queue: nothing more
+  EXPECT_EQ(canvas->nStamps - stamps, 41);
+  EXPECT_EQ(canvas->nUploads - uploads, 3) << "the begin and one per segment";
+  harness.Release();
+  StepFrames(2);
+  EXPECT_EQ(canvas->nStamps - stamps, 41) << "the end draws nothing";
+  // The last stamp sits at t = 0.95 of b -> c (880): a 72-pixel brush reaches 915, not c + 36.
+  EXPECT_NE(Canvas(910, 320), kWhite);
+  EXPECT_EQ(Canvas(930, 320), kWhite);
+}
+
+TEST_F(ColoringTest, MovesOffTheBoardAddNoPoint) {
+  Open();
+  UseFlatColour({0, 0, 1, 1});
+  Press(200, 100);
+  StepFrames(1);
+  const engine::Vector2 off = ScreenOf(600, -600);  // far below the board, over no collider
+  harness.MoveTo(off.x, std::min(off.y, static_cast<float>(engine::Screen::height() - 1)));
+  StepFrames(2);
+  const int stamps = canvas->nStamps;
+  Move(200, 500);  // back on the board: a straight segment from the last point before
+  StepFrames(2);
+  EXPECT_EQ(canvas->nStamps - stamps, 20);
+  EXPECT_NE(Canvas(200, 300), kWhite) << "the straight line between the two points on the board";
+  harness.Release();
+  StepFrames(1);
+}
+
+TEST_F(ColoringTest, DuringAClearNothingDrawsAndAfterASecondTheCanvasIsWhite) {
+  Open();
+  UseFlatColour({0, 1, 0, 1});
+  Press(600, 320);
+  StepFrames(1);
+  harness.Release();
+  StepFrames(1);
+  ASSERT_FALSE(AllWhite());
+  canvas->ClearRenderTextrue();
+  StepFrames(2);
+  EXPECT_TRUE(canvas->isClearEnd);
+  EXPECT_FALSE(overlay->activeSelf()) << "the overlay hides while the clear runs";
+  const int stamps = canvas->nStamps;
+  canvas->DrawRenderTarget({100, 100});
+  canvas->ClearRenderTextrue();  // a second press is ignored
+  EXPECT_EQ(canvas->nStamps, stamps);
+  EXPECT_GT(canvas->boardMaterial.transValue, 0.0f);
+  AdvanceSeconds(1.1);
+  StepFrames(2);
+  EXPECT_FALSE(canvas->isClearEnd);
+  EXPECT_TRUE(AllWhite());
+  EXPECT_EQ(canvas->boardMaterial.transValue, 0.0f);
+  EXPECT_TRUE(overlay->activeSelf());
+}
+
+TEST_F(ColoringTest, ABoardSwitchWritesTheOldBoardsFileAndLoadsTheNewOne) {
+  Open();
+  UseFlatColour({1, 0, 0, 1});
+  Press(600, 320);
+  StepFrames(1);
+  harness.Release();
+  StepFrames(1);
+  QBBaseFramework::nSceneIndex = 1;
+  framework->LoadResoures(1);
+  StepFrames(2);
+  ASSERT_TRUE(fs::exists(PaintingFile(0)));
+  EXPECT_FALSE(fs::exists(PaintingFile(1)));
+  EXPECT_EQ(canvas->savePath, PaintingFile(1));
+  EXPECT_TRUE(AllWhite()) << "board 2 was never painted";
+  engine::Image saved;
+  ASSERT_TRUE(engine::DecodePng(PaintingFile(0), saved));
+  EXPECT_EQ(saved.Pixel(600, 640 - 1 - 320), (Rgba8{255, 0, 0, 255}));
+  QBBaseFramework::nSceneIndex = 0;
+  framework->LoadResoures(0);
+  StepFrames(3);
+  EXPECT_EQ(Canvas(600, 320), (Rgba8{255, 0, 0, 255})) << "the painting is back";
+}
+
+TEST_F(ColoringTest, APaintingThatDoesNotDecodeGivesAWhiteCanvasAndIsKeptAside) {
+  const std::string garbage = "not a picture";
+  fs::create_directories(Util::QBListDataManager::GetLocalSavePath());
+  ASSERT_TRUE(engine::FileIO::WriteAtomic(PaintingFile(0), garbage).ok);
+  Open();
+  EXPECT_TRUE(AllWhite());
+  EXPECT_TRUE(log().Contains("does not decode"));
+  canvas->SaveRenderTexture();
+  engine::Image fresh;
+  EXPECT_TRUE(engine::DecodePng(PaintingFile(0), fresh)) << "the next save writes a good file";
+  bool keptAside = false;
+  for (const auto& entry : fs::directory_iterator(Util::QBListDataManager::GetLocalSavePath()))
+    if (entry.path().filename().string().rfind("data_0.bad", 0) == 0) {
+      const engine::FileRead kept = engine::FileIO::Read(entry.path().string());
+      keptAside = kept.ok() && kept.bytes == garbage;
+    }
+  EXPECT_TRUE(keptAside) << "the bad file is kept aside, not overwritten";
+}
+
+TEST_F(ColoringTest, TouchesThatBeginOnTheToolbarNeverPaint) {
+  Open();
+  engine::GameObject* tray = FindUnder(overlay->transform(), "Tray");
+  ASSERT_NE(tray, nullptr);
+  const int stamps = canvas->nStamps;
+  // The tray's middle, on the left below the board, then onto the board.
+  harness.Press(60, static_cast<float>(engine::Screen::height()) - 40);
+  StepFrames(1);
+  Move(400, 300);
+  StepFrames(2);
+  Move(700, 300);
+  StepFrames(2);
+  harness.Release();
+  StepFrames(1);
+  EXPECT_EQ(canvas->nStamps, stamps);
+  EXPECT_TRUE(AllWhite());
+}
+
+TEST_F(ColoringTest, StorageDeniedShowsTheToastAndLeavesTheSaveUnset) {
+  Open();
+  // Not granted and never asked: the save asks, and the parent says no.
+  fakes.permissions->SetStatus(Util::AndroidPermissionString::StorageWrite, engine::PermissionStatus::NotAsked);
+  fakes.permissions->SetAnswer(Util::AndroidPermissionString::StorageWrite, false);
+  canvas->SaveRenderTextureInGallery();
+  StepFrames(30);
+  ASSERT_FALSE(fakes.dialogs->toasts().empty());
+  EXPECT_EQ(fakes.dialogs->toasts().back().text, engine::Localization::Get("photo_access_denied_msg"));
+  EXPECT_FALSE(canvas->isSaveEnd);
+  EXPECT_TRUE(fakes.gallery->saved().empty());
+  EXPECT_EQ(fakes.permissions->requests().size(), 1u);
+  // Granted later: the next press saves.
+  fakes.permissions->SetStatus(Util::AndroidPermissionString::StorageWrite, engine::PermissionStatus::Granted);
+  canvas->SaveRenderTextureInGallery();
+  StepFrames(5);
+  ASSERT_EQ(fakes.gallery->saved().size(), 1u);
+  EXPECT_EQ(fakes.dialogs->toasts().back().text, engine::Localization::Get("photo_saved_success_msg"));
+  EXPECT_FALSE(canvas->isSaveEnd);
+}
+
+TEST_F(ColoringTest, TheSlotsAfterInitToolAndAfterSwitchingLists) {
+  Open();
+  // After InitTool: picture colours, glitter 1, pattern 1; child 1 of each list raised.
+  EXPECT_EQ(tool->lstSelectedToolData[0].srcTexture, tool->srcTexture);
+  EXPECT_EQ(tool->lstSelectedToolData[0].srcColor, engine::Color(1, 1, 1, 0));
+  ASSERT_NE(tool->lstSelectedToolData[1].srcTexture, nullptr);
+  EXPECT_EQ(tool->lstSelectedToolData[1].srcTexture->name(), "glitter_01");
+  ASSERT_NE(tool->lstSelectedToolData[2].srcTexture, nullptr);
+  EXPECT_EQ(tool->lstSelectedToolData[2].srcTexture->name(), "pattern_01");
+  EXPECT_EQ(tool->lstSelectedToolData[3].brushTexture, nullptr) << "slot 3 is never written";
+  for (int list = 0; list < 3; ++list) EXPECT_FLOAT_EQ(IconY(list, 1), IconY(list, 2) + ColoringTool::kRaise);
+  EXPECT_EQ(ui->nActiveToolBarIndex, 0);
+  EXPECT_EQ(canvas->srcTexture, tool->srcTexture);
+
+  // Glitter 3, the colour list, and back: glitter 3 again.
+  ui->lstToolBarBtn[1]->onClick.Invoke();
+  Icon(1, 3)->onClick.Invoke();
+  ui->lstToolBarBtn[0]->onClick.Invoke();
+  EXPECT_EQ(canvas->srcTexture, tool->srcTexture);
+  ui->lstToolBarBtn[1]->onClick.Invoke();
+  ASSERT_NE(canvas->srcTexture, nullptr);
+  EXPECT_EQ(canvas->srcTexture->name(), "glitter_03");
+  EXPECT_FLOAT_EQ(IconY(1, 3), IconY(1, 2) + ColoringTool::kRaise);
+  EXPECT_FLOAT_EQ(IconY(1, 1), IconY(1, 2)) << "the earlier choice came down";
+
+  // The eraser in the colour list, glitters and back: the colour slot, eraser still up.
+  ui->lstToolBarBtn[0]->onClick.Invoke();
+  Icon(0, 0)->onClick.Invoke();
+  EXPECT_EQ(canvas->currentType, ColoringTypes::ERASE);
+  EXPECT_EQ(canvas->srcColor, engine::Color(1, 1, 1, 1));
+  ui->lstToolBarBtn[1]->onClick.Invoke();
+  ui->lstToolBarBtn[0]->onClick.Invoke();
+  EXPECT_EQ(canvas->currentType, ColoringTypes::COLOR);
+  EXPECT_GT(IconY(0, 0), IconY(0, 2));
+
+  // A colour crayon takes its colour from its sprite's name.
+  Icon(0, 2)->onClick.Invoke();
+  EXPECT_EQ(canvas->srcTexture, nullptr);
+  EXPECT_EQ(Rgba8::From(canvas->srcColor), (Rgba8{0xff, 0x4d, 0x4d, 255}));
+}
+
+TEST(ColoringNames, TheGalleryFileNameAndTheFrameSuffix) {
+  std::tm t{};
+  t.tm_year = 2024 - 1900;
+  t.tm_mon = 2;
+  t.tm_mday = 9;
+  t.tm_hour = 14;
+  t.tm_min = 5;
+  t.tm_sec = 7;
+  EXPECT_EQ(ColoringMakeRenderTexture::GalleryFileName(t), "capcther240309140507.png");
+  struct Case {
+    int w, h;
+    const char* suffix;
+  } cases[] = {{1600, 900, "16_9"}, {1920, 1080, "16_9"}, {1760, 1000, "4_3"},
+               {2400, 1080, "16_9"}, {2048, 1536, "4_3"}, {1280, 800, "4_3"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(ColoringMakeRenderTexture::FrameSuffix(c.w, c.h), c.suffix) << c.w << "x" << c.h;
+}
+
+TEST(ColoringNames, CrayonColoursComeFromTheirSpriteNames) {
+  EXPECT_EQ(Rgba8::From(UIColoring::CrayonColor("icon_crayon_ff8800")), (Rgba8{0xff, 0x88, 0x00, 255}));
+  EXPECT_EQ(Rgba8::From(UIColoring::CrayonColor("icon_crayon_zz")), (Rgba8{255, 255, 255, 0}));
+}
+
+TEST(ColoringNames, TheToolbarAndListsFollowTheAspect) {
+  struct Case {
+    int w, h;
+    float toolbarShift, contentLoss;
+  } cases[] = {{2048, 1536, 108.27f, 23.33f}, {2400, 1080, 8.71f, 645.56f}, {2560, 1080, 0, 700}, {3000, 1000, 0, 700}, {1000, 1000, 112, 0}};
+  for (const Case& c : cases) {
+    const float aspect = UIColoring::ClampedAspect(c.w, c.h);
+    EXPECT_NEAR((2.3f - aspect) * UIColoring::kToolBarShift, c.toolbarShift, 0.01f) << c.w << "x" << c.h;
+    EXPECT_NEAR((aspect - 1.3f) * UIColoring::kContentNarrowing, c.contentLoss, 0.01f) << c.w << "x" << c.h;
+  }
+}
+
+}  // namespace
+}  // namespace Quorbel::Dev::testing

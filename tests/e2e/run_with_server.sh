@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# run_with_server.sh SERVER APP SCRIPT OUTDIR POST_PATTERN [app args...]
+# Starts the bundled content server on a free loopback port, runs the app's
+# script against it (run_script.sh, expecting exit 0), stops the server, then
+# checks that a post the server collected matches POST_PATTERN (grep -E on
+# the server's one-JSON-line-a-post log).
+set -u
+server="$1"; app="$2"; script="$3"; out="$4"; pattern="$5"; shift 5
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+mkdir -p "$out"
+posts="$out/posts.log"
+rm -f "$posts"
+exec 3< <("$server" --port 0 --log "$posts" 2>&1)
+server_pid=$!
+url=""
+while IFS= read -r -t 10 line <&3; do
+  if [[ "$line" =~ listening\ on\ ([0-9.]+:[0-9]+) ]]; then url="http://${BASH_REMATCH[1]}"; break; fi
+done
+if [ -z "$url" ]; then
+  echo "run_with_server.sh: the content server did not start" >&2
+  kill "$server_pid" 2>/dev/null
+  exit 1
+fi
+"$here/run_script.sh" "$app" "$script" "$out/run" 0 --server "$url" "$@"
+code=$?
+kill "$server_pid" 2>/dev/null
+wait "$server_pid" 2>/dev/null
+[ "$code" = 0 ] || exit 1
+if ! grep -Eq "$pattern" "$posts"; then
+  echo "run_with_server.sh: no collected post matches $pattern" >&2
+  cat "$posts" >&2
+  exit 1
+fi
+exit 0
