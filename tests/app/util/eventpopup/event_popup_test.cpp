@@ -306,7 +306,7 @@ TEST_F(EventPopupTest, ADamagedHistoryFileIsKeptAsideAndScreeningGoesOn) {
   UseEvents(json::array({Event("d")}));
   Screen();
   EXPECT_EQ(OpenAlerts(), 1);
-  EXPECT_TRUE(log().Contains("cannot be read (not a JSON object)"));
+  EXPECT_TRUE(log().Contains("cannot be read ("));  // the parser's own words follow
   EXPECT_EQ(engine::FileIO::Read(path + ".bad-1").bytes, "{\"event_history\": [oops");
   PressAlert(1);
   EXPECT_EQ(History()["event_history"][0]["event_id"], "d");

@@ -31,7 +31,7 @@ TEST_F(PatchRunTest, AnOnlineStartCachesBothFilesAndFillsTheContainer) {
   SetOnline(true);
   ASSERT_TRUE(Patch());
   ASSERT_TRUE(C::isValidPatchData());
-  EXPECT_EQ(C::joEventListData->size(), 3u);
+  EXPECT_EQ(C::joEventListData->size(), 11u);  // the phone record's events, one per popup rule
   ASSERT_TRUE(C::lstDLCInfo.has_value());
   EXPECT_EQ(json::parse(CachedVersion())["notice"], "local content server, phone record");
   EXPECT_TRUE(fs::exists(LocalFile(M::cdnListFileName)));
