@@ -1,6 +1,7 @@
 // tidelet-play: parses the command line, builds the engine, registers the
 // app's components and scenes, and runs.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_manager.h"
+#include "engine/runtime/frame_loop.h"
 #include "engine/input/session_recorder.h"
 #include "engine/runtime/runtime.h"
 
@@ -43,19 +45,22 @@ int main(int argc, char** argv) {
   runtime.launchUrl = options.launchUrl;
   for (const engine::ResourceRoot& root : Quorbel::DefaultAssetRoots()) runtime.assetRoots.push_back(root);
 
-  engine::Runtime app(runtime);
-  if (!app.Start(&error)) {
+  // Shared with the end of the frame loop, which in a browser comes after
+  // main has returned.
+  auto app = std::make_shared<engine::Runtime>(runtime);
+  if (!app->Start(&error)) {
     engine::Log::Error(error);
     std::fprintf(stderr, "tidelet-play: %s\n", error.c_str());
     return 1;
   }
-  Quorbel::SetUpApp(app, options);
+  Quorbel::SetUpApp(*app, options);
   const std::string scene = options.scene.empty() ? Quorbel::FirstScene() : options.scene;
-  if (engine::SessionRecorder* recorder = app.recorder())
+  if (engine::SessionRecorder* recorder = app->recorder())
     recorder->SetHeader({engine::Random::RunSeed(), options.width, options.height, scene});
   engine::SceneManager::LoadScene(scene);
-  app.Run(options.frames);
-  if (!options.screenshot.empty() && !app.Screenshot(options.screenshot)) return 1;
-  engine::Log::Info("bye");
-  return app.ExitCode();
+  return engine::RunFrameLoop(app->engine(), options.frames, [app, screenshot = options.screenshot] {
+    if (!screenshot.empty() && !app->Screenshot(screenshot)) return 1;
+    engine::Log::Info("bye");
+    return app->ExitCode();
+  });
 }

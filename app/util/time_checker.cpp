@@ -1,6 +1,7 @@
 #include "app/util/time_checker.h"
 
-#include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "app/util/qb_log_sender.h"
@@ -19,10 +20,15 @@ const bool TimeChecker::registered_ = engine::ClassState::Register([] { instance
 namespace {
 
 // The shortest text that reads back as the same float: 61.7 is "61.7", not "61.700001".
+// (Not std::to_chars: the browser edition's C++ library has no floating-point
+// form of it. The program never changes the C locale, so "." is the point.)
 std::string FloatText(float value) {
   char text[32];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-  return ec == std::errc() ? std::string(text, end) : std::to_string(value);
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+    if (std::strtof(text, nullptr) == value) break;
+  }
+  return text;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 // handle, or its object is deactivated or destroyed.
 #pragma once
 
-#include <coroutine>
+#include "engine/core/coroutine.h"
 #include <cstdint>
 #include <functional>
 #include <memory>

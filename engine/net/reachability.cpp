@@ -1,16 +1,12 @@
 #include "engine/net/reachability.h"
 
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netdb.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
 
 #include "engine/core/log.h"
+#include "engine/net/host_probe.h"
 
 namespace engine {
 namespace {
@@ -35,20 +31,6 @@ std::optional<Reachability> CurrentOverride() {
   return parsed;
 }
 
-Reachability FromInterfaces() {
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) return Reachability::NotReachable;
-  bool lan = false;
-  for (ifaddrs* entry = list; entry && !lan; entry = entry->ifa_next) {
-    if (!entry->ifa_addr) continue;
-    const int family = entry->ifa_addr->sa_family;
-    const bool up = (entry->ifa_flags & IFF_UP) != 0 && (entry->ifa_flags & IFF_RUNNING) != 0;
-    lan = up && (entry->ifa_flags & IFF_LOOPBACK) == 0 && (family == AF_INET || family == AF_INET6);
-  }
-  freeifaddrs(list);
-  return lan ? Reachability::ReachableViaLocalAreaNetwork : Reachability::NotReachable;
-}
-
 }  // namespace
 
 std::optional<Reachability> ParseReachability(std::string_view word) {
@@ -67,24 +49,13 @@ void SetReachabilityOverride(std::optional<Reachability> value) {
 
 Reachability GetReachability() {
   if (std::optional<Reachability> forced = CurrentOverride()) return *forced;
-  return FromInterfaces();
+  return host_probe::FromInterfaces();
 }
 
 bool ResolveHost(const std::string& name) {
   if (name.empty()) return false;
   if (CurrentOverride() == Reachability::NotReachable) return false;
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const int rc = getaddrinfo(name.c_str(), nullptr, &hints, &found);
-  if (rc != 0) {
-    Log::Debug(Format("host lookup {0} failed: {1}", {name, gai_strerror(rc)}));
-    return false;
-  }
-  const bool any = found != nullptr;
-  freeaddrinfo(found);
-  return any;
+  return host_probe::LookUp(name);
 }
 
 }  // namespace engine

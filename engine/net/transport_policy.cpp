@@ -9,7 +9,7 @@
 #include <cctype>
 
 #include "engine/core/log.h"
-#include "engine/net/curl/curl_url.h"
+#include "engine/net/url_parts.h"
 
 namespace engine {
 namespace {
@@ -50,7 +50,7 @@ bool IsLoopbackHost(std::string_view host) {
 }
 
 std::string TransportRefusal(const std::string& url) {
-  const curl::UrlParts parts = curl::ParseUrl(url);
+  const UrlParts parts = ParseUrl(url);
   if (!parts.valid) return "invalid URL";
   if (parts.scheme == "https") return "";
   if (parts.scheme != "http") return Format("scheme {0} refused: only http and https are used", {parts.scheme});

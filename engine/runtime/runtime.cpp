@@ -27,6 +27,7 @@
 #include "engine/render/scene/render_context.h"
 #include "engine/render/scene/render_system.h"
 #include "engine/render/scene/renderer_2d.h"
+#include "engine/runtime/frame_loop.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
@@ -241,7 +242,7 @@ bool Runtime::Start(std::string* error) {
   }
   DesktopPlatformOptions platform;
   platform.launchUrl = options_.launchUrl;
-  Platform::InstallDesktop(*engine_, platform);
+  InstallPlatformServices(*engine_, platform);
   if (script_) script_->SetScreenshot([this](const std::string& path) { return render_->CaptureTo(path); });
   // The pictures and sounds only the scene that went held are freed with it, not minutes later.
   SceneManager::AddSceneLoadedListener([](const Scene&) {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "engine/core/class_state.h"
-#include "engine/video/ffmpeg/ffmpeg_video_decoder.h"
+#include "engine/video/default_backend.h"
 #include "engine/video/null/null_video_decoder.h"
 
 namespace engine {
@@ -32,12 +32,12 @@ bool NullAskedFor() {
 std::unique_ptr<IVideoDecoder> VideoBackend::Create() {
   if (State().factory) return State().factory();
   if (NullAskedFor()) return std::make_unique<NullVideoDecoder>();
-  return std::make_unique<FfmpegVideoDecoder>();
+  return CreateDefaultVideoDecoder();
 }
 
 std::string VideoBackend::Name() {
   if (State().factory) return State().name;
-  return NullAskedFor() ? "null" : "ffmpeg";
+  return NullAskedFor() ? "null" : DefaultVideoBackendName();
 }
 
 void VideoBackend::SetFactory(Factory factory, std::string name) {

@@ -17,7 +17,9 @@ if [ "$mode" = window ]; then
     echo "record_replay.sh: xvfb-run is missing (scripts/setup installs xvfb); skipped"
     exit 77
   fi
-  (cd "$out/recorded" && SDL_RENDER_DRIVER=software xvfb-run -a -s "-screen 0 2600x1700x24" \
+  # The window is X11 on the virtual screen, whatever the caller set (scripts/test
+  # exports the offscreen driver, whose 1024x768 screen would shrink the window).
+  (cd "$out/recorded" && SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software xvfb-run -a -s "-screen 0 2600x1700x24" \
      "$app" "${common[@]}" --data-dir "$out/recorded/data" --script "$out/session.script" \
      --record "$out/session.rec" >/dev/null 2>&1)
 else

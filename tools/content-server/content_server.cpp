@@ -277,6 +277,15 @@ bool ContentServer::Start(std::string& error) {
     });
     s.Handle(full, res);
   });
+  // The browser edition's page comes from another loopback origin: it may
+  // read every answer, and its posts with their own headers pass the preflight.
+  s.http.set_default_headers({{"Access-Control-Allow-Origin", "*"}, {"Access-Control-Expose-Headers", "*"}});
+  s.http.Options(".*", [](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
+    res.set_header("Access-Control-Allow-Headers", "*");
+    res.set_header("Access-Control-Max-Age", "600");
+    res.status = 204;
+  });
   if (s.options.verbose) {
     s.http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
       std::cerr << req.method << " " << req.path << " -> " << res.status << "\n";

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <memory>
 
-namespace engine::curl {
+namespace engine {
 namespace {
 
 struct UrlDeleter {
@@ -37,4 +37,4 @@ UrlParts ParseUrl(const std::string& url) {
   return parts;
 }
 
-}  // namespace engine::curl
+}  // namespace engine

@@ -2,17 +2,11 @@
 // judges a URL exactly as the transfer will read it ("http://a@b/" goes to b).
 #pragma once
 
-#include <string>
+#include "engine/net/url_parts.h"
 
 namespace engine::curl {
 
-struct UrlParts {
-  bool valid = false;
-  std::string scheme;  // lower case
-  std::string host;    // IPv6 literals keep their brackets
-  std::string port;    // the explicit or the scheme's default port
-};
-
-UrlParts ParseUrl(const std::string& url);
+using engine::ParseUrl;
+using engine::UrlParts;
 
 }  // namespace engine::curl

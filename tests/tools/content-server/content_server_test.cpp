@@ -104,6 +104,16 @@ TEST_F(ContentServerTest, VersionRecordAnswersAtBothForms) {
   }
 }
 
+// The browser edition's page comes from another loopback port: every answer,
+// a missing file's too, must be readable there. (The browser's preflight of a
+// post with its own headers is played by tests/web's fetch probe.)
+TEST_F(ContentServerTest, AnyOriginMayReadTheAnswers) {
+  for (const std::string& path : {std::string("/cdn/list_data.json"), std::string("/no/such/file")}) {
+    auto request = Get(path);
+    EXPECT_EQ(request->GetResponseHeader("Access-Control-Allow-Origin"), "*") << path;
+  }
+}
+
 TEST_F(ContentServerTest, ContentListNamesTheVideosItServes) {
   const Json list = GetJson("/cdn/list_data.json");
   const Json& albums = list["data"]["album_list"];
