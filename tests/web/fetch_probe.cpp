@@ -142,22 +142,22 @@ void MakeCases() {
                      return Expect(kept.find("application/x-www-form-urlencoded") != std::string::npos, "content type not kept");
                    }});
   cases.push_back({"timeout", [] {
-                     SetFault("/cdn/videos/103.mp4=delay:4000");
-                     auto r = WebRequest::Get(base + "/cdn/videos/103.mp4");
+                     SetFault("/cdn/videos/en/103.mp4=delay:4000");
+                     auto r = WebRequest::Get(base + "/cdn/videos/en/103.mp4");
                      r->SetTimeout(0.5);
                      return Sent(r);
                    },
                    [](WebRequest& r) {
-                     SetFault("/cdn/videos/103.mp4=none");
+                     SetFault("/cdn/videos/en/103.mp4=none");
                      if (auto why = ResultIs(r, Result::ConnectionError, 0); !why.empty()) return why;
                      return Expect(r.error().find("timed out") != std::string::npos, "error text " + r.error());
                    }});
   cases.push_back({"abort", [] {
-                     SetFault("/cdn/videos/102.mp4=delay:4000");
-                     return Sent(WebRequest::GetToFile(base + "/cdn/videos/102.mp4", "/probe/102.mp4"));
+                     SetFault("/cdn/videos/en/102.mp4=delay:4000");
+                     return Sent(WebRequest::GetToFile(base + "/cdn/videos/en/102.mp4", "/probe/102.mp4"));
                    },
                    [](WebRequest& r) {
-                     SetFault("/cdn/videos/102.mp4=none");
+                     SetFault("/cdn/videos/en/102.mp4=none");
                      if (auto why = ResultIs(r, Result::ConnectionError, 0); !why.empty()) return why;
                      if (r.error() != "aborted") return "error text " + r.error();
                      return Expect(!fs::exists("/probe/102.mp4") && !fs::exists("/probe/102.mp4.part"), "a file was left");
@@ -165,7 +165,7 @@ void MakeCases() {
                    [](WebRequest& r, int tick) {
                      if (tick == 3) r.Abort();
                    }});
-  cases.push_back({"progress of a larger file", [] { return Sent(WebRequest::Get(base + "/cdn/videos/101.mp4")); },
+  cases.push_back({"progress of a larger file", [] { return Sent(WebRequest::Get(base + "/cdn/videos/en/101.mp4")); },
                    [](WebRequest& r) {
                      if (auto why = ResultIs(r, Result::Success, 200); !why.empty()) return why;
                      if (r.downloadedBytes() != r.text().size() || r.text().size() < 10000) return std::string("body size");

@@ -233,7 +233,7 @@ TEST_F(ContentServerTest, EachFaultIsSeenByTheClient) {
     std::uint64_t bytes;  // body bytes the client got
   };
   const Case cases[] = {
-      {"/cdn/videos=status:503", "/cdn/videos/101.mp4", Result::ProtocolError, 503, sizeof("fault: status 503\n") - 1},
+      {"/cdn/videos=status:503", "/cdn/videos/en/101.mp4", Result::ProtocolError, 503, sizeof("fault: status 503\n") - 1},
       {"/cdn/list_data.json=body-cut:100", "/cdn/list_data.json", Result::ConnectionError, 200, 100},
       {"/app/version=close", "/app/version/net.quorbel.tideletplay_phone", Result::ConnectionError, 0, 0},
       {"/=status:500", "/moreapps/list.json", Result::ProtocolError, 500, sizeof("fault: status 500\n") - 1},
