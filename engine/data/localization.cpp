@@ -1,5 +1,7 @@
 #include "engine/data/localization.h"
 
+#include "engine/core/file_io.h"
+
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -60,14 +62,12 @@ bool Localization::Load(std::string_view resourcePath) {
     T().terms.clear();
     return false;
   }
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) return false;
-  std::string text;
-  char buf[8192];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  std::fclose(f);
-  return LoadText(text, file);
+  FileRead read = FileIO::Read(file);
+  if (!read.ok()) {
+    Log::Error("localisation table " + file + " cannot be read: " + read.error);
+    return false;
+  }
+  return LoadText(read.bytes, file);
 }
 
 void Localization::SetLanguage(std::string code) { T().language = std::move(code); }
