@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Speaks one voice line in one language and writes it as a WAV.
+"""Speaks one voice line in one language and writes it as Ogg Vorbis (or WAV).
 
-    voice_line.py LINES.json LINE LANGUAGE OUT.wav [MORE.wav ...]
+    voice_line.py LINES.json LINE LANGUAGE OUT.ogg [MORE.ogg ...]
 
 The words come from LINES.json, never from the command line, and every program
 is started with a list of arguments (no shell), so a word cannot change what
@@ -9,8 +9,10 @@ runs. Steps: espeak-ng speaks the line with the list's speaker settings; sox
 trims the silence around it, takes away rumble and softens the hiss of "s"
 sounds, fades its edges and resamples it to 44100 Hz; the gain then brings its
 loudness (the power of its voiced parts) to the list's target, so every
-language sounds equally loud, unless its peak would pass the ceiling. The
-same file is written to each OUT path. Prints one line: length, peak and
+language sounds equally loud, unless its peak would pass the ceiling. An
+.ogg output is encoded, decoded again and measured: the gain is lowered
+until the decoded peak keeps under the ceiling too (the codec moves peaks a
+little). The same file is written to each OUT path (all of one kind). Prints one line: length, peak and
 loudness. Exits with 1 when a tool fails or the result is silent or of an odd
 length.
 """
@@ -33,6 +35,11 @@ MAX_SECONDS = 1.5
 # may be and still count as voiced.
 BLOCK_SECONDS = 0.02
 GATE_DB = 20.0
+# Vorbis quality for speech: -C 4 (about 70 kbit/s for one channel) keeps the
+# hiss of "s" sounds; the file is a tenth of the WAV.
+OGG_QUALITY = "4"
+# Tries at lowering the gain of a line whose peak the codec pushed over the ceiling.
+OGG_TRIES = 4
 
 
 def fail(message):
@@ -95,6 +102,8 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     lines_path, line_id, language, outputs = argv[1], argv[2], argv[3], argv[4:]
+    if len({os.path.splitext(out)[1] for out in outputs}) != 1 or os.path.splitext(outputs[0])[1] not in (".ogg", ".wav"):
+        fail("the outputs must all be .ogg or all .wav")
     with open(lines_path, encoding="utf-8") as f:
         lines = json.load(f)
     speaker = lines["speaker"]
@@ -133,9 +142,26 @@ def main(argv):
         if loudness <= -100:
             fail(f"{line_id}/{language}: the speaker said nothing")
         gain = min(speaker["loudness"] - loudness, speaker["peak"] - peak)
-        # No dither: the silence at both ends stays exactly zero.
-        run([sox, *RAW, shaped, "-b", "16", "-D", result, "gain", f"{gain:.3f}"])
-        samples, sample_rate = read_wav16(result)
+        ogg = outputs[0].endswith(".ogg")
+        encoded = os.path.join(tmp, "result.ogg")
+        decoded = os.path.join(tmp, "decoded.wav")
+        for _ in range(OGG_TRIES if ogg else 1):
+            # No dither: the silence at both ends stays exactly zero (before the codec).
+            run([sox, *RAW, shaped, "-b", "16", "-D", result, "gain", f"{gain:.3f}"])
+            if not ogg:
+                samples, sample_rate = read_wav16(result)
+                break
+            run([sox, result, "-C", OGG_QUALITY, encoded])
+            run([sox, encoded, "-b", "16", "-D", decoded])
+            samples, sample_rate = read_wav16(decoded)
+            over = measure(samples, sample_rate)[0] - speaker["peak"]
+            if over <= 0:
+                break
+            gain -= over + 0.02
+        else:
+            fail(f"{line_id}/{language}: the decoded peak stays over {speaker['peak']} dBFS")
+        if ogg:
+            result = encoded
         seconds = len(samples) / sample_rate
         peak, loudness = measure(samples, sample_rate)
         if not MIN_SECONDS <= seconds <= MAX_SECONDS:

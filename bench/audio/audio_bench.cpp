@@ -35,17 +35,23 @@ void Decode(benchmark::State& state, const std::string& path) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
-// The menu music as built: 44.1 kHz stereo WAV, copied straight in.
-void BM_DecodeMenuMusicWav(benchmark::State& state) {
-  Decode(state, std::string(TIDELET_BUILD_ASSETS_DIR) + "/_common/sounds/bgm_main.wav");
+// The menu music as built (Ogg Vorbis, decoded whole here; the app streams it).
+void BM_DecodeMenuMusicOgg(benchmark::State& state) {
+  Decode(state, std::string(TIDELET_BUILD_ASSETS_DIR) + "/_common/sounds/bgm_main.ogg");
 }
-BENCHMARK(BM_DecodeMenuMusicWav)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeMenuMusicOgg)->Unit(benchmark::kMillisecond);
 
 // A mono effect that needs widening to stereo.
 void BM_DecodeEffectWav(benchmark::State& state) {
-  Decode(state, std::string(TIDELET_BUILD_ASSETS_DIR) + "/_common/sounds/ending.wav");
+  Decode(state, std::string(TIDELET_BUILD_ASSETS_DIR) + "/_common/sounds/button.wav");
 }
 BENCHMARK(BM_DecodeEffectWav)->Unit(benchmark::kMicrosecond);
+
+// The longest voice line (Ogg Vorbis, mono, 1.25 s), decoded whole when a card or bubble says it.
+void BM_DecodeVoiceLineOgg(benchmark::State& state) {
+  Decode(state, std::string(TIDELET_BUILD_ASSETS_DIR) + "/gamescenes/games/cardflip/sounds/res-ja/seahorse.ogg");
+}
+BENCHMARK(BM_DecodeVoiceLineOgg)->Unit(benchmark::kMicrosecond);
 
 // Ogg Vorbis at 48 kHz: decoding plus resampling.
 void BM_DecodeOggResampled(benchmark::State& state) {

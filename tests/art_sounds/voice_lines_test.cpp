@@ -64,7 +64,7 @@ TEST(VoiceLines, EveryLineIsAWordLongEquallyLoudAndSoftlyEdged) {
         EXPECT_LE(PeakDb(*clip), Voices().peak + 0.1);
         // At the target unless the peak ceiling held it back a little.
         EXPECT_NEAR(GatedLoudnessDb(*clip), Voices().loudness, 1.0);
-        ExpectSoftEdges(*clip);
+        ExpectSoftEdges(*clip, Lossy(resource) ? 66 : 33);
       }
     }
   }
