@@ -7,6 +7,7 @@
 #include "engine/audio/scene/audio_source.h"
 #include "engine/core/application.h"
 #include "engine/core/class_state.h"
+#include "engine/core/freed_memory.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/screen.h"
@@ -244,10 +245,12 @@ bool Runtime::Start(std::string* error) {
   platform.launchUrl = options_.launchUrl;
   InstallPlatformServices(*engine_, platform);
   if (script_) script_->SetScreenshot([this](const std::string& path) { return render_->CaptureTo(path); });
-  // The pictures and sounds only the scene that went held are freed with it, not minutes later.
+  // The pictures and sounds only the scene that went held are freed with it, not minutes later,
+  // and so is the memory they (and the scene's other work, such as a video) took.
   SceneManager::AddSceneLoadedListener([](const Scene&) {
     if (int released = Resources::UnloadUnusedAssets(); released > 0)
       Log::Debug(Format("released {0} resources the last scene held", {std::to_string(released)}));
+    ReturnFreedMemory();
   });
   ScriptPlayer::AddLocator(LocateCollider);
   ScriptPlayer::AddLocator(LocateRenderer);

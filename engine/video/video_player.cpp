@@ -7,6 +7,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/scene/audio_source.h"
 #include "engine/core/application.h"
+#include "engine/core/freed_memory.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -179,6 +180,11 @@ void VideoPlayer::Update() {
   if (at >= duration_) {
     playing_ = false;
     ended_ = true;
+    // The last frame stays on show; the decoder's buffers (tens of megabytes) go now, not when
+    // the scene goes. Playing again prepares the clip again, as after Stop.
+    decoder_.reset();
+    prepared_ = false;
+    ReturnFreedMemory();
     Log::Debug("VideoPlayer: ended " + frame_->name());
     if (loopPointReached) loopPointReached(*this);
   }

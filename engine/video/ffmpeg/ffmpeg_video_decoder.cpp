@@ -13,6 +13,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
@@ -68,7 +69,10 @@ bool OpenCodec(AVStream* stream, CodecPtr& out, std::string* error) {
     if (error) *error = "cannot set up the decoder";
     return false;
   }
-  out->thread_count = 0;  // as many as suit the machine
+  // Two threads decode the app's clips (up to 1560 x 720) in real time with room to spare. Every
+  // frame thread holds its own decoding context and frame pool: the library's own choice, one
+  // per core, took 88 MB on a 15-core machine for one intro clip.
+  out->thread_count = std::min(2u, std::max(1u, std::thread::hardware_concurrency()));
   if (int rc = avcodec_open2(out.get(), codec, nullptr); rc < 0) {
     if (error) *error = "cannot open the decoder: " + AvError(rc);
     return false;
