@@ -31,24 +31,27 @@ float UIDrawContext::pixelsPerUnit() const {
 void UIDrawContext::DrawRect(Sprite* sprite, const Rect& r, Rect uv, Color color) {
   RenderDevice* d = device();
   if (!d || r.width == 0 || r.height == 0) return;
-  const Texture* texture = sprite ? render_.TextureOf(*sprite) : nullptr;
+  std::array<Vector2, 4> corners{ToWindow({r.x, r.y + r.height}), ToWindow({r.x + r.width, r.y + r.height}),
+                                 ToWindow({r.x + r.width, r.y}), ToWindow({r.x, r.y})};
+  const Texture* texture = sprite ? render_.TextureOf(*sprite, RenderContext::DrawnScale(*sprite, corners, uv)) : nullptr;
   if (sprite && !texture) return;
   Color c = color * tint_;
   if (c.a <= 0) return;
-  std::array<Vector2, 4> corners{ToWindow({r.x, r.y + r.height}), ToWindow({r.x + r.width, r.y + r.height}),
-                                 ToWindow({r.x + r.width, r.y}), ToWindow({r.x, r.y})};
   d->DrawQuad(texture, corners, uv, c);
 }
 
 void UIDrawContext::DrawTriangles(Sprite* sprite, const Vector2* local, const Vector2* uv, int count, Color color) {
   RenderDevice* d = device();
   if (!d || count < 3) return;
-  const Texture* texture = sprite ? render_.TextureOf(*sprite) : nullptr;
+  std::vector<Vertex> vertices(static_cast<size_t>(count));
+  std::vector<Vector2> positions(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) positions[i] = ToWindow(local[i]);
+  const Texture* texture =
+      sprite ? render_.TextureOf(*sprite, RenderContext::DrawnScale(*sprite, positions.data(), uv, count)) : nullptr;
   if (sprite && !texture) return;
   Color c = color * tint_;
   if (c.a <= 0) return;
-  std::vector<Vertex> vertices(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) vertices[i] = {ToWindow(local[i]), c, uv[i]};
+  for (int i = 0; i < count; ++i) vertices[i] = {positions[i], c, uv[i]};
   d->DrawGeometry(texture, vertices.data(), count, nullptr, 0);
 }
 

@@ -24,7 +24,23 @@ class RenderContext {
   void SetDevice(RenderDevice* device) { device_ = device; }
   TextRasterizer* text() const { return text_; }
   /// The GPU copy of a sprite, uploaded or refreshed when needed (nullptr without a device).
-  Texture* TextureOf(Sprite& sprite);
+  /// `drawnScale` is how large the whole picture is drawn, in window pixels per picture pixel:
+  /// a large picture read from a file and drawn well under its size gets a GPU copy of the size
+  /// it is drawn at (read again at full size as soon as it is drawn larger, and at the new size
+  /// once the window has kept a new size for a second).
+  Texture* TextureOf(Sprite& sprite, float drawnScale = 1.0f);
+  /// The scale a quad draws the whole picture at: its corners' edges (top-left, top-right,
+  /// bottom-right, bottom-left) against the part of the picture (`uv`) they show; the larger of
+  /// the two directions.
+  static float DrawnScale(const Sprite& sprite, const std::array<Vector2, 4>& corners, Rect uv = {0, 0, 1, 1});
+  /// The scale triangles draw a picture at: the most any edge stretches its stretch of the picture.
+  static float DrawnScale(const Sprite& sprite, const Vector2* positions, const Vector2* uvs, int count);
+
+  /// Pictures with fewer pixels than this always keep their full size on the GPU: small ones
+  /// save little, and would be read again whenever an animation makes them larger.
+  static constexpr int kScaledPictureMinPixels = 512 * 512;
+  /// A picture drawn at this scale or more keeps its full size.
+  static constexpr float kScaledPictureMaxScale = 0.9f;
 
   /// Window pixel (origin top-left) of a screen point (origin bottom-left).
   static Vector2 ToWindow(Vector2 screen);
@@ -44,8 +60,18 @@ class RenderContext {
   static const std::string& DefaultLanguage();
 
  private:
+  // Follows the window's size: a change starts a new generation, and pictures are made
+  // smaller for it only once it has held for a while (not on every step of a drag).
+  void NoteWindowSize();
+  bool WindowSizeSettled() const;
+  // Uploads `sprite`'s pixels at w x h (its full size, or smaller from its file).
+  bool Upload(Sprite& sprite, int w, int h);
+
   RenderDevice* device_;
   TextRasterizer* text_;
+  int windowWidth_ = -1, windowHeight_ = -1;
+  unsigned sizeGeneration_ = 0;
+  double sizeChangedAt_ = 0;  // seconds on a steady clock
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/core/log.h"
+#include "engine/render/image_resample.h"
 
 namespace engine {
 
@@ -24,6 +25,20 @@ const Image& Sprite::image() const {
     }
   }
   return image_;
+}
+
+Image Sprite::PixelsAt(int w, int h) const {
+  if (!image_.Empty()) return ResizeArea(image_, w, h);
+  if (file_.empty() || width_ <= 0) return Image();
+  std::string error;
+  Image full;
+  if (!DecodePng(file_, full, &error) || full.width != width_ || full.height != height_) {
+    Log::Error(file_ + ": the picture cannot be read: " + (error.empty() ? "its size changed" : error));
+    width_ = height_ = 0;
+    file_.clear();
+    return Image();
+  }
+  return ResizeArea(full, w, h);
 }
 
 Image& Sprite::EditImage() {

@@ -2,7 +2,8 @@
 // pictures can be read and changed), uploaded to the GPU when first drawn.
 // A picture read from a file is decoded when first needed (drawn, or its pixels
 // asked for), lets go of its pixels once the renderer holds its own copy, and
-// reads the file again if someone asks for them later.
+// reads the file again if someone asks for them later. Such a picture can
+// also be read at a smaller size, for a GPU copy as large as it is drawn.
 // Sprites are 100 pixels per world unit with the pivot at the centre unless
 // their file says otherwise.
 #pragma once
@@ -41,6 +42,12 @@ class Sprite {
   /// Lets go of the pixels when they can be read again from the sprite's file and were never
   /// changed in memory; true when they were let go.
   bool ReleasePixels();
+  /// Whether the pixels are the file's, unchanged, so they can be read again at any size.
+  bool ReadsFromFile() const { return !file_.empty(); }
+  /// The pixels made smaller to w x h (an area filter, see image_resample.h), read from the
+  /// file when they are not in memory; the full-size picture is not kept. Empty when the file
+  /// cannot be read.
+  Image PixelsAt(int w, int h) const;
   Vector2 pivot() const { return pivot_; }
   void SetPivot(Vector2 p) { pivot_ = p; }
   float pixelsPerUnit() const { return pixelsPerUnit_; }
@@ -52,6 +59,8 @@ class Sprite {
   // The GPU copy, managed by the render system.
   std::shared_ptr<Texture> gpu;
   unsigned gpuVersion = 0;
+  /// The window size change the GPU copy's size was last chosen after (see RenderContext).
+  unsigned gpuSizeGeneration = 0;
   unsigned version() const { return version_; }
 
  private:
