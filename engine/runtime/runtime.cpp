@@ -169,6 +169,7 @@ Runtime::~Runtime() {
 }
 
 bool Runtime::Start(std::string* error) {
+  KeepLargeBlocksSeparate();
   Log::SetLevel(options_.logLevel);
   if (options_.dataDir.empty()) options_.dataDir = DefaultDataDir("tidelet-play");
   std::error_code ec;
