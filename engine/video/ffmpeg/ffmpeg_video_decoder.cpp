@@ -143,8 +143,11 @@ struct FfmpegVideoDecoder::Impl {
     uint8_t* planes[4] = {base, nullptr, nullptr, nullptr};
     int strides[4] = {stride, 0, 0, 0};
     sws_scale(scale, frame->data, frame->linesize, 0, frame->height, planes, strides);
-    if (out.width != frame->width || out.height != frame->height || out.Empty())
-      out.Reset(frame->width, frame->height);
+    // Fields written directly: this file is also the video module, which uses nothing of the
+    // engine's compiled code (see ffmpeg/video_module.h).
+    out.width = frame->width;
+    out.height = frame->height;
+    out.rgba.resize(static_cast<size_t>(row) * frame->height);
     for (int y = 0; y < frame->height; ++y)
       std::memcpy(out.rgba.data() + static_cast<size_t>(y) * row, base + static_cast<size_t>(y) * stride, row);
   }
