@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/image.h"
+#include "engine/render/image_resample.h"
 #include "engine/render/render_device.h"
 #include "engine/render/text_rasterizer.h"
 
@@ -86,6 +87,22 @@ void BM_DecodePng(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(DecodePngMemory(png, out));
 }
 BENCHMARK(BM_DecodePng)->Unit(benchmark::kMillisecond);
+
+// The menu's 4000 x 720 background as built, decoded (Arg 0) and then made the size a 1280-wide
+// window draws it at, 3278 x 590 (Arg 1): the extra cost of keeping it at its drawn size.
+void BM_DecodeMenuBackgroundAtDrawnSize(benchmark::State& state) {
+  const std::string file = std::string(TIDELET_BUILD_ASSETS_DIR) + "/gamescenes/mainscene/images/bg.png";
+  for (auto _ : state) {
+    Image full;
+    if (!DecodePng(file, full)) {
+      state.SkipWithError(("cannot read " + file).c_str());
+      return;
+    }
+    if (state.range(0)) benchmark::DoNotOptimize(ResizeArea(full, 3278, 590));
+    benchmark::DoNotOptimize(full);
+  }
+}
+BENCHMARK(BM_DecodeMenuBackgroundAtDrawnSize)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_RenderText(benchmark::State& state) {
   TextRasterizer text;

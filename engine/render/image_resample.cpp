@@ -33,29 +33,43 @@ Taps CoverageTaps(int from, int to) {
   return taps;
 }
 
-// Per target pixel: colour weighted by alpha (3), alpha (1), and the plain colour (3), which
-// gives a fully transparent pixel the colour its area had, as the source's transparent pixels
+// Per target pixel: colour weighted by alpha (3) and alpha (1). A fully transparent target pixel
+// takes the colour of the source pixel at its centre instead, as the source's transparent pixels
 // carry one too (a bilinear sampler blends it into the visible edge).
-constexpr int kSums = 7;
+constexpr int kSums = 4;
 
-void ResampleRow(const uint8_t* row, const Taps& taps, std::vector<float>& out) {
+// One source row, colours weighted by alpha, as floats: converted once, then read by every tap.
+void Premultiply(const uint8_t* row, int w, std::vector<float>& out) {
+  out.resize(static_cast<size_t>(w) * kSums);
+  float* o = out.data();
+  for (int x = 0; x < w; ++x, row += 4, o += kSums) {
+    const float a = row[3] * (1.0f / 255.0f);
+    o[0] = a * row[0];
+    o[1] = a * row[1];
+    o[2] = a * row[2];
+    o[3] = a;
+  }
+}
+
+void ResampleRow(const std::vector<float>& pre, const Taps& taps, std::vector<float>& out) {
   const size_t w = taps.first.size();
   out.assign(w * kSums, 0.0f);
   size_t k = 0;
   for (size_t x = 0; x < w; ++x) {
     float* o = &out[x * kSums];
-    const uint8_t* p = row + static_cast<size_t>(taps.first[x]) * 4;
-    for (int i = 0; i < taps.count[x]; ++i, p += 4) {
+    const float* p = &pre[static_cast<size_t>(taps.first[x]) * kSums];
+    float s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    for (int i = 0; i < taps.count[x]; ++i, p += kSums) {
       const float wgt = taps.weight[k++];
-      const float a = p[3] * (1.0f / 255.0f);
-      o[0] += wgt * a * p[0];
-      o[1] += wgt * a * p[1];
-      o[2] += wgt * a * p[2];
-      o[3] += wgt * a;
-      o[4] += wgt * p[0];
-      o[5] += wgt * p[1];
-      o[6] += wgt * p[2];
+      s0 += wgt * p[0];
+      s1 += wgt * p[1];
+      s2 += wgt * p[2];
+      s3 += wgt * p[3];
     }
+    o[0] = s0;
+    o[1] = s1;
+    o[2] = s2;
+    o[3] = s3;
   }
 }
 
@@ -68,7 +82,7 @@ Image ResizeArea(const Image& source, int w, int h) {
   const Taps across = CoverageTaps(source.width, w);
   const Taps down = CoverageTaps(source.height, h);
   Image out(w, h);
-  std::vector<float> sums, row;
+  std::vector<float> sums, row, pre;
   int rowIndex = -1;  // the source row `row` holds; a row shared by two target rows is resampled once
   size_t k = 0;
   for (int y = 0; y < h; ++y) {
@@ -77,24 +91,30 @@ Image ResizeArea(const Image& source, int w, int h) {
       const int sy = down.first[static_cast<size_t>(y)] + i;
       const float wgt = down.weight[k++];
       if (sy != rowIndex) {
-        ResampleRow(source.Row(sy), across, row);
+        Premultiply(source.Row(sy), source.width, pre);
+        ResampleRow(pre, across, row);
         rowIndex = sy;
       }
       for (size_t j = 0; j < sums.size(); ++j) sums[j] += wgt * row[j];
     }
     uint8_t* o = out.Row(y);
+    const int centreY = std::min(source.height - 1, static_cast<int>((y + 0.5) * source.height / h));
     for (int x = 0; x < w; ++x, o += 4) {
       const float* s = &sums[static_cast<size_t>(x) * kSums];
       if (s[3] * 255.0f >= 0.5f) {
-        o[0] = Channel(s[0] / s[3]);
-        o[1] = Channel(s[1] / s[3]);
-        o[2] = Channel(s[2] / s[3]);
+        const float unweight = 1.0f / s[3];
+        o[0] = Channel(s[0] * unweight);
+        o[1] = Channel(s[1] * unweight);
+        o[2] = Channel(s[2] * unweight);
+        o[3] = Channel(s[3] * 255.0f);
       } else {
-        o[0] = Channel(s[4]);
-        o[1] = Channel(s[5]);
-        o[2] = Channel(s[6]);
+        const int centreX = std::min(source.width - 1, static_cast<int>((x + 0.5) * source.width / w));
+        const uint8_t* c = source.Row(centreY) + static_cast<size_t>(centreX) * 4;
+        o[0] = c[0];
+        o[1] = c[1];
+        o[2] = c[2];
+        o[3] = 0;
       }
-      o[3] = Channel(s[3] * 255.0f);
     }
   }
   return out;

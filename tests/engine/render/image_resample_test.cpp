@@ -34,8 +34,9 @@ TEST(ResizeArea, AveragesWhatEachNewPixelCovers) {
        {{85, 85, 85, 255}, {255, 255, 255, 255}}},
       // Red next to a fully transparent green: the green is not seen, so the edge stays red, at half alpha.
       {"transparent pixels lend no colour", Rows(2, {kRed, {0, 255, 0, 0}}), 1, 1, {{255, 0, 0, 128}}},
-      // A wholly transparent area keeps the colour it had: a bilinear sampler blends it in at edges.
-      {"a transparent area keeps its colour", Rows(2, {{10, 20, 30, 0}, {30, 40, 50, 0}}), 1, 1, {{20, 30, 40, 0}}},
+      // A wholly transparent area keeps a colour it had (the source pixel at its centre): a bilinear
+      // sampler blends it in at edges.
+      {"a transparent area keeps its colour", Rows(2, {{10, 20, 30, 0}, {30, 40, 50, 0}}), 1, 1, {{30, 40, 50, 0}}},
       {"the same size is the same picture", Rows(2, {kRed, {1, 2, 3, 4}}), 2, 1, {kRed, {1, 2, 3, 4}}},
   };
   for (const ResizeCase& c : cases) {
