@@ -33,7 +33,8 @@ constexpr Rgba8 kWhite{255, 255, 255, 255};
 
 class ColoringTest : public ActivityTest {
  protected:
-  void SetUp() override { SetUpEngine("coloring"); }
+  // Drawn, so the gallery save reads a real render target.
+  void SetUp() override { SetUpEngine("coloring", 1600, 900, true); }
 
   void Open() {
     engine::GameObject* activity = OpenActivity("coloring");
