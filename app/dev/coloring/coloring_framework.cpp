@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/dev/coloring/coloring_board_fit.h"
 #include "app/dev/coloring/coloring_make_render_texture.h"
 #include "app/dev/coloring/coloring_tool.h"
 #include "app/dev/coloring/custom_layout_group.h"
@@ -117,6 +118,7 @@ void ColoringFramework::LoadResoures(int index) {
 void RegisterColoringComponents() {
   ColoringFramework::RegisterComponent();
   ColoringMakeRenderTexture::RegisterComponent();
+  ColoringBoardFit::RegisterComponent();
   ColoringTool::RegisterComponent();
   UIColoring::RegisterComponent();
   CustomLayoutGroup::RegisterComponent();
