@@ -78,6 +78,14 @@ void ColoringMakeRenderTexture::OnApplicationPause(bool paused) {
 
 void ColoringMakeRenderTexture::OnApplicationQuit() { SaveRenderTexture(); }
 
+void ColoringMakeRenderTexture::OnApplicationFocus(bool hasFocus) {
+  // The input layer cancels the touches of a window that loses the focus, and a cancelled touch
+  // gets no end event: without this the toolbar would stay hidden until the next stroke ends.
+  if (hasFocus || lstTouchPoint.empty()) return;
+  lstTouchPoint.clear();
+  if (!isClearEnd) SetOverlayActive(true);  // a running clear shows it when it ends
+}
+
 engine::Routine ColoringMakeRenderTexture::InitRenderTarget() {
   isMute = true;
   _soundList = Util::QBResourceLoader::Load<Util::SoundList>(QBListDataManager::GetResourceContentsPath("prefabs") +

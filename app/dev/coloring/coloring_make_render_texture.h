@@ -59,6 +59,9 @@ class ColoringMakeRenderTexture : public QBBaseInteractive {
   void OnDisable() override;
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
+  /// Losing the focus cancels a stroke without an end: the stroke stops and the overlay it hid
+  /// comes back.
+  void OnApplicationFocus(bool hasFocus) override;
 
   /// The first load of a visit: sounds, the board, the screen resources.
   engine::Routine InitRenderTarget();

@@ -17,12 +17,16 @@
 #include "engine/ui/rect_transform.h"
 #include "app/util/qb_list_data_manager.h"
 #include "app/util/qb_permission_define.h"
+#include "engine/core/application.h"
 #include "engine/core/file_io.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/data/localization.h"
 #include "engine/platform/fake/fake_dialogs.h"
 #include "engine/platform/fake/fake_gallery.h"
 #include "engine/platform/fake/fake_permissions.h"
 #include "engine/render/scene/camera.h"
+#include "engine/render/scene/redraw_pacer.h"
 #include "engine/render/scene/render_texture.h"
 #include "engine/ui/canvas.h"
 #include "app/dev/coloring/coloring_board_fit.h"
@@ -371,6 +375,41 @@ TEST_F(ColoringTest, TheGalleryPictureIsWhatTheMainCameraSeesAtTheScreensSize) {
     EXPECT_EQ(photo.Pixel(x, y), background) << name << " is not in the photo";
     EXPECT_NE(screen.Pixel(x, y), background) << name << " is on the screen";
   }
+}
+
+TEST_F(ColoringTest, AStillBoardIsNotRedrawnAndAStrokeIs) {
+  Open();
+  StepFrames(120);
+  const long drawn = render->framesDrawn();
+  StepFrames(60);
+  EXPECT_EQ(render->framesDrawn(), drawn) << "nothing moves: the frames through the render target are skipped";
+  UseFlatColour(engine::Color(0, 1, 0, 1));
+  Press(400, 300);
+  // The test harness does not wake the drawing on input as the app's loop does: a still
+  // screen is looked at every few frames.
+  StepFrames(engine::RedrawPacer::kStillCheckEvery);
+  EXPECT_GT(render->framesDrawn(), drawn) << "a stamp changes only the target's picture, and is drawn";
+  harness.Release();
+  StepFrames(2);
+  engine::Image screen;
+  ASSERT_TRUE(render->Capture(screen));
+  const engine::Vector2 p = ScreenOf(400, 300);
+  EXPECT_EQ(screen.Pixel(static_cast<int>(p.x), static_cast<int>(p.y)), (Rgba8{0, 255, 0, 255}));
+}
+
+TEST_F(ColoringTest, LosingTheFocusMidStrokeBringsTheToolbarBack) {
+  Open();
+  Press(300, 300);
+  StepFrames(1);
+  ASSERT_FALSE(overlay->activeSelf()) << "a stroke hides the overlay";
+  // What the window layer does when another window takes the focus.
+  engine::Input::QueueCancelAll();
+  engine::Application::SetFocused(false);
+  engine::World::Current()->ForEachActive([](engine::Component& c) { c.OnApplicationFocus(false); });
+  StepFrames(2);
+  EXPECT_TRUE(overlay->activeSelf()) << "the cancelled stroke gets no end event, the toolbar comes back all the same";
+  EXPECT_TRUE(canvas->lstTouchPoint.empty());
+  engine::Application::SetFocused(true);
 }
 
 TEST_F(ColoringTest, AMainCameraWithoutARenderTargetGivesTheAccessDeniedToast) {
