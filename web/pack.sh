@@ -54,6 +54,14 @@ for name, a in sorted(json.load(open(sys.argv[1])).items()):
   stage_folder "$folder" "$stage/assets/activities/$rel"
 done
 
+# The video zone and player (not an activity): its scenes, and its hand-made
+# assets should it gain some.
+for part in scenes assets; do
+  if [ -d "$web_root/app/dev/video/$part" ]; then
+    stage_folder "$web_root/app/dev/video/$part" "$stage/assets/video/$part"
+  fi
+done
+
 fonts="$stage/usr/share/fonts/opentype/noto"
 if [ ! -f "$fonts/.stamp" ] || [ -n "$(find "$web_root/assets" "$assets_built" "$web_root/app" "$web_root/engine" -newer "$fonts/.stamp" -name '*.json' -o -newer "$fonts/.stamp" -name '*.cpp' | head -1)" ]; then
   /usr/bin/python3 "$web_root/web/subset-fonts.py" "$fonts" "$web_root/assets" "$assets_built" "$web_root/app" "$web_root/engine"

@@ -52,6 +52,11 @@ SESSIONS = [
      ["scene loaded: Activity"], ["web_real_input.png"]),
     ("mouse", {"lang": "ko", "scene": "MainScene"}, os.path.join(HERE, "scripts", "real_input.script"),
      ["scene loaded: Activity"], ["web_real_input.png"]),
+    # The browser's <video> element: the intro from the start (its patch against the content
+    # server, the consent), then the video zone's first visit and one video played to its end.
+    ("video", {"lang": "en", "env": "TIDELET_RANDOM_SEED=7"}, os.path.join(HERE, "scripts", "video_zone.script"),
+     ["intro: video done", "patcher: content list of", "media player: opened", "media player: ended 103_EN.mp4",
+      "scene loaded: VideoZone"], ["web_intro.png", "web_video_early.png", "web_video_later.png"]),
 ]
 BREAD_BUTTON = (330, 470)  # the menu's bread button at 1560x720 (its middle)
 READY_LINE = "web: ready for input"
@@ -136,6 +141,29 @@ def check_picture(path):
     if max(counts.values()) > 0.9 * total:
         return "one colour covers more than 90%: a blank frame"
     return ""
+
+
+def pictures_shown(log, marker):
+    """The picture count the video backend logged on the line with `marker` (0 without one)."""
+    for line in log.splitlines():
+        if marker in line and " pictures" in line:
+            return int(line.split(" pictures")[0].split()[-1])
+    return 0
+
+
+def moved_share(first, second):
+    """The share of the middle of the window (where the player shows a video) that differs
+    between two screenshots: a video whose pictures move changes most of it."""
+    _, _, rows_a, bpp_a = png_pixels(first)
+    _, _, rows_b, bpp_b = png_pixels(second)
+    changed = total = 0
+    for y in range(HEIGHT // 4, 3 * HEIGHT // 4, 6):
+        for x in range(WIDTH // 4, 3 * WIDTH // 4, 6):
+            a, b = rows_a[y][x * bpp_a:x * bpp_a + 3], rows_b[y][x * bpp_b:x * bpp_b + 3]
+            total += 1
+            if sum(abs(p - q) for p, q in zip(a, b)) > 24:
+                changed += 1
+    return changed / total
 
 
 def start_line_process(argv, prefix):
@@ -384,6 +412,21 @@ def main():
                 pops = int(found[-1].split("bubble tap: ")[1].split()[0]) if found else 0
                 if pops <= 0:
                     failures.append("bubble_play: no bubble popped, so the reload has no best score to keep")
+            if name == "video" and ended is not None:
+                # Pictures really came from the browser's decoder, and the picture moved.
+                intro = pictures_shown(log, "video: 1560x720.mp4 showed")
+                clip = pictures_shown(log, "media player: ended 103_EN.mp4")
+                shots = [os.path.join(kept, s) for s in ("web_video_early.png", "web_video_later.png")]
+                moved = moved_share(*shots) if all(not check_picture(s) for s in shots) else 0
+                print("web video: the intro showed %d pictures, video 103 %d; %.0f%% of the player's middle "
+                      "changed between two screenshots 2 s apart" % (intro, clip, 100 * moved))
+                # The clips are 30 pictures a second: the intro lasts 4 s, video 103 6 s.
+                if intro < 40:
+                    failures.append("video: the intro showed %d pictures from the browser" % intro)
+                if clip < 60:
+                    failures.append("video: video 103 showed %d pictures from the browser" % clip)
+                if moved < 0.05:
+                    failures.append("video: the picture did not move between two screenshots (%.1f%%)" % (100 * moved))
             if name == "reload":
                 kept_prefs = os.path.join(kept, "prefs-at-start.json")
                 if not os.path.exists(kept_prefs):

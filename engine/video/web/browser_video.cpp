@@ -13,7 +13,7 @@ EM_JS(int, tidelet_video_open, (const char* path_text), {
   var all = Module.tideletVideos || (Module.tideletVideos = { next: 1, live: {} });
   var id = all.next++;
   var path = UTF8ToString(path_text);
-  var v = { path: path, error: '', fresh: false, copiedAt: -1, el: null, url: '' };
+  var v = { path: path, error: "", fresh: false, copiedAt: -1, el: null, url: "" };
   all.live[id] = v;
   var bytes;
   try {
@@ -22,13 +22,13 @@ EM_JS(int, tidelet_video_open, (const char* path_text), {
     v.error = 'cannot read ' + path + ': ' + (e && e.code ? e.code : e);
     return id;
   }
-  var type = /\.webm$/i.test(path) ? 'video/webm' : 'video/mp4';
+  var type = path.toLowerCase().endsWith('.webm') ? 'video/webm' : 'video/mp4';
   v.url = URL.createObjectURL(new Blob([bytes], { type: type }));
   var el = document.createElement('video');
   v.el = el;
   el.preload = 'auto';
   el.playsInline = true;
-  el.setAttribute('playsinline', '');
+  el.setAttribute('playsinline', "");
   el.disablePictureInPicture = true;
   // In the page and inside its view, under the app's canvas: browsers pause
   // videos they think nobody sees, and may stop handing out their pictures.
@@ -38,7 +38,7 @@ EM_JS(int, tidelet_video_open, (const char* path_text), {
                   4: 'the browser cannot play this file' };
   el.addEventListener('error', function () {
     var e = el.error;
-    v.error = 'cannot play ' + path + ': ' + (e ? (reasons[e.code] || 'error ' + e.code) + (e.message ? ' (' + e.message + ')' : '') : 'unknown error');
+    v.error = 'cannot play ' + path + ': ' + (e ? (reasons[e.code] || 'error ' + e.code) + (e.message ? ' (' + e.message + ')' : "") : 'unknown error');
   });
   el.addEventListener('loadeddata', function () { v.fresh = true; });
   el.addEventListener('seeked', function () { v.fresh = true; });
@@ -140,7 +140,7 @@ EM_JS(double, tidelet_video_state, (int id, int what), {
 // bytes with the end); its full length in bytes.
 EM_JS(int, tidelet_video_error, (int id, char* into, int size), {
   var v = Module.tideletVideos && Module.tideletVideos.live[id];
-  var text = v ? v.error : '';
+  var text = v ? v.error : "";
   if (text && size > 0) stringToUTF8(text, into, size);
   return text ? lengthBytesUTF8(text) : 0;
 });

@@ -11,7 +11,7 @@
 namespace engine {
 namespace {
 
-std::string Seconds(double s) {
+std::string SecondsText(double s) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", s);
   return text;
@@ -79,14 +79,14 @@ void WebMediaPlayback::Report() {
   }
   if (!openReported_ && video_.CanPlay()) {
     openReported_ = true;
-    Log::Debug("media player: opened " + file_ + " (" + Seconds(video_.Duration()) + " s, " +
+    Log::Debug("media player: opened " + file_ + " (" + SecondsText(video_.Duration()) + " s, " +
                std::to_string(video_.Width()) + "x" + std::to_string(video_.Height()) + ", browser video element)");
   }
   if (!endReported_ && video_.Ended()) {
     endReported_ = true;
     // The file's name alone: the folder names the user's data folder.
     Log::Info("media player: ended " + std::filesystem::path(file_).filename().string() + " at " +
-              Seconds(video_.CurrentTime()) + " s after " + std::to_string(pictures_) + " pictures");
+              SecondsText(video_.CurrentTime()) + " s after " + std::to_string(pictures_) + " pictures");
   }
 }
 

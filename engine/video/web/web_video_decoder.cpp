@@ -1,6 +1,7 @@
 #include "engine/video/web/web_video_decoder.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "engine/audio/scene/audio_source.h"
 #include "engine/core/log.h"
@@ -15,6 +16,12 @@ constexpr double kMaxDrift = 0.5;
 
 }  // namespace
 
+WebVideoDecoder::~WebVideoDecoder() {
+  if (video_.IsOpen())
+    Log::Debug("video: " + std::filesystem::path(file_).filename().string() + " showed " + std::to_string(pictures_) +
+               " pictures from the browser");
+}
+
 bool WebVideoDecoder::Open(const std::string& file, std::string* error) {
   Mp4Header header;
   if (!ReadMp4Header(file, &header, error)) return false;
@@ -27,6 +34,7 @@ bool WebVideoDecoder::Open(const std::string& file, std::string* error) {
   info_.duration = header.duration;
   info_.hasAudio = header.hasAudio;
   file_ = file;
+  pictures_ = 0;
   started_ = errorLogged_ = false;
   video_.Open(file);
   return true;
@@ -54,7 +62,10 @@ bool WebVideoDecoder::FrameAt(double seconds, Image& out) {
       Log::Error("video: " + why);
     }
   }
-  if (video_.CopyPicture(out, info_.width, info_.height)) changed = true;
+  if (video_.CopyPicture(out, info_.width, info_.height)) {
+    ++pictures_;
+    changed = true;
+  }
   return changed;
 }
 

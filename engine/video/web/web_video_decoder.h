@@ -17,6 +17,7 @@ namespace engine {
 
 class WebVideoDecoder final : public IVideoDecoder {
  public:
+  ~WebVideoDecoder() override;
   bool Open(const std::string& file, std::string* error) override;
   VideoInfo info() const override { return info_; }
   std::vector<int16_t> DecodeAudio() override { return {}; }
@@ -27,6 +28,7 @@ class WebVideoDecoder final : public IVideoDecoder {
   BrowserVideo video_;
   VideoInfo info_;
   std::string file_;
+  int pictures_ = 0;
   bool started_ = false;
   bool errorLogged_ = false;
 };
