@@ -1,6 +1,5 @@
 #include "engine/video/web/web_video_decoder.h"
 
-#include <cmath>
 #include <filesystem>
 
 #include "engine/audio/scene/audio_source.h"
@@ -10,8 +9,11 @@
 namespace engine {
 namespace {
 
-// How far the element may drift from the player's clock before it is moved
-// (a late start while the browser loads, a muted restart).
+// How far the element may fall behind the player's clock before it is moved
+// on (a late start while the browser loads, a muted restart). It is never
+// moved back: when the player's clock is the slower one (a scripted session
+// steps it a fixed 1/60 s a frame, however slow the frames), the element
+// plays on at its own pace and keeps its last picture until the player ends.
 constexpr double kMaxDrift = 0.5;
 
 }  // namespace
@@ -19,7 +21,7 @@ constexpr double kMaxDrift = 0.5;
 WebVideoDecoder::~WebVideoDecoder() {
   if (video_.IsOpen())
     Log::Debug("video: " + std::filesystem::path(file_).filename().string() + " showed " + std::to_string(pictures_) +
-               " pictures from the browser");
+               " pictures from the browser (moved to the player's clock " + std::to_string(moves_) + " times)");
 }
 
 bool WebVideoDecoder::Open(const std::string& file, std::string* error) {
@@ -34,7 +36,7 @@ bool WebVideoDecoder::Open(const std::string& file, std::string* error) {
   info_.duration = header.duration;
   info_.hasAudio = header.hasAudio;
   file_ = file;
-  pictures_ = 0;
+  pictures_ = moves_ = 0;
   started_ = errorLogged_ = false;
   video_.Open(file);
   return true;
@@ -54,8 +56,10 @@ bool WebVideoDecoder::FrameAt(double seconds, Image& out) {
     video_.Play();
   }
   if (started_ && !video_.Ended() && video_.CanPlay() && seconds < info_.duration &&
-      std::abs(video_.CurrentTime() - seconds) > kMaxDrift)
+      seconds - video_.CurrentTime() > kMaxDrift) {
     video_.Seek(seconds);
+    ++moves_;
+  }
   if (!errorLogged_) {
     if (const std::string why = video_.Error(); !why.empty()) {
       errorLogged_ = true;

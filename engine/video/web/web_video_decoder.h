@@ -3,7 +3,7 @@
 // size from the file's MP4 header, since the player needs them before the
 // element has looked at the file. The element starts at the first picture
 // asked for after the start and keeps its own clock; a picture asked for far
-// from the element's moment moves the element there, so the clip ends with
+// ahead of the element's moment moves the element on, so the clip ends with
 // the player's clock. The sound plays in the element, not through the mixer:
 // DecodeAudio() gives none.
 #pragma once
@@ -29,6 +29,7 @@ class WebVideoDecoder final : public IVideoDecoder {
   VideoInfo info_;
   std::string file_;
   int pictures_ = 0;
+  int moves_ = 0;  ///< times the element was moved to the player's clock
   bool started_ = false;
   bool errorLogged_ = false;
 };
