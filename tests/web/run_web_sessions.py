@@ -57,7 +57,8 @@ SESSIONS = [
     # (in the content language an earlier session of this profile stored, so 103_KO or 103_EN).
     ("video", {"lang": "en", "env": "TIDELET_RANDOM_SEED=7"}, os.path.join(HERE, "scripts", "video_zone.script"),
      ["intro: video done", "patcher: content list of", "media player: opened", "media player: ended 103_",
-      "scene loaded: VideoZone"], ["web_intro.png", "web_video_early.png", "web_video_later.png"]),
+      "scene loaded: VideoZone"],
+     ["web_intro.png", "web_video_early.png", "web_video_later.png", "web_video_paused.png", "web_video_still_paused.png"]),
 ]
 BREAD_BUTTON = (330, 470)  # the menu's bread button at 1560x720 (its middle)
 READY_LINE = "web: ready for input"
@@ -419,8 +420,11 @@ def main():
                 clip = pictures_shown(log, "media player: ended 103_")
                 shots = [os.path.join(kept, s) for s in ("web_video_early.png", "web_video_later.png")]
                 moved = moved_share(*shots) if all(not check_picture(s) for s in shots) else 0
+                held = [os.path.join(kept, s) for s in ("web_video_paused.png", "web_video_still_paused.png")]
+                paused_moved = moved_share(*held) if all(not check_picture(s) for s in held) else 1
                 print("web video: the intro showed %d pictures, video 103 %d; %.0f%% of the player's middle "
-                      "changed between its two screenshots" % (intro, clip, 100 * moved))
+                      "changed between two screenshots while playing, %.1f%% while paused" % (
+                          intro, clip, 100 * moved, 100 * paused_moved))
                 # The clips are 30 pictures a second: the intro lasts 4 s, video 103 6 s. Copies
                 # are at most one a frame, and a loaded machine draws slowly: a quarter and a third.
                 if intro < 30:
@@ -429,6 +433,10 @@ def main():
                     failures.append("video: video 103 showed %d pictures from the browser" % clip)
                 if moved < 0.05:
                     failures.append("video: the picture did not move between two screenshots (%.1f%%)" % (100 * moved))
+                if paused_moved > 0.01:
+                    failures.append("video: the picture moved while paused (%.1f%%)" % (100 * paused_moved))
+                if "media player: ended 103_" in log and " at 6.00 s " not in log.split("media player: ended 103_")[1]:
+                    failures.append("video: video 103 did not play on to its end after the seek")
             if name == "reload":
                 kept_prefs = os.path.join(kept, "prefs-at-start.json")
                 if not os.path.exists(kept_prefs):

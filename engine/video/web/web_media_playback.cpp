@@ -45,6 +45,7 @@ void WebMediaPlayback::Seek(double ms) {
   double seconds = std::max(0.0, ms / 1000.0);
   if (length > 0) seconds = std::min(seconds, length);
   endReported_ = false;
+  Log::Debug("media player: moved to " + SecondsText(seconds) + " s");
   video_.Seek(seconds);
 }
 
