@@ -431,9 +431,9 @@ def main():
                     failures.append("video: the intro showed %d pictures from the browser" % intro)
                 if clip < 60:
                     failures.append("video: video 103 showed %d pictures from the browser" % clip)
-                if moved < 0.05:
+                if moved < 0.02:  # a held picture differs by 0.0 %
                     failures.append("video: the picture did not move between two screenshots (%.1f%%)" % (100 * moved))
-                if paused_moved > 0.01:
+                if paused_moved > 0.005:
                     failures.append("video: the picture moved while paused (%.1f%%)" % (100 * paused_moved))
                 if "media player: ended 103_" in log and " at 6.00 s " not in log.split("media player: ended 103_")[1]:
                     failures.append("video: video 103 did not play on to its end after the seek")

@@ -36,6 +36,7 @@ EM_JS(int, tidelet_video_open, (const char* path_text), {
   document.body.appendChild(el);
   var reasons = { 1: 'loading was stopped', 2: 'a network error', 3: 'the picture or sound does not decode',
                   4: 'the browser cannot play this file' };
+  // The element's own reason comes first; a refused play() may say less.
   el.addEventListener('error', function () {
     var e = el.error;
     v.error = 'cannot play ' + path + ': ' + (e ? (reasons[e.code] || 'error ' + e.code) + (e.message ? ' (' + e.message + ')' : "") : 'unknown error');
@@ -88,8 +89,8 @@ EM_JS(void, tidelet_video_play, (int id), {
         ['pointerup', 'touchend', 'keyup'].forEach(function (t) { window.removeEventListener(t, v.unmute, true); });
       };
       ['pointerup', 'touchend', 'keyup'].forEach(function (t) { window.addEventListener(t, v.unmute, true); });
-      el.play().catch(function (e2) { if (e2 && e2.name !== 'AbortError') v.error = 'cannot play ' + v.path + ': ' + e2.message; });
-    } else if (e && e.name !== 'AbortError') {
+      el.play().catch(function (e2) { if (e2 && e2.name !== 'AbortError' && !v.error) v.error = 'cannot play ' + v.path + ': ' + e2.message; });
+    } else if (e && e.name !== 'AbortError' && !v.error) {
       v.error = 'cannot play ' + v.path + ': ' + (e.message || e.name);
     }
   });
