@@ -58,7 +58,8 @@ SESSIONS = [
     ("video", {"lang": "en", "env": "TIDELET_RANDOM_SEED=7"}, os.path.join(HERE, "scripts", "video_zone.script"),
      ["intro: video done", "patcher: content list of", "media player: opened", "media player: ended 103_",
       "scene loaded: VideoZone"],
-     ["web_intro.png", "web_video_early.png", "web_video_later.png", "web_video_paused.png", "web_video_still_paused.png"]),
+     ["web_intro.png", "web_video_early.png", "web_video_paused.png", "web_video_still_paused.png",
+      "web_video_seeked.png"]),
 ]
 BREAD_BUTTON = (330, 470)  # the menu's bread button at 1560x720 (its middle)
 READY_LINE = "web: ready for input"
@@ -418,21 +419,22 @@ def main():
                 # Pictures really came from the browser's decoder, and the picture moved.
                 intro = pictures_shown(log, "video: 1560x720.mp4 showed")
                 clip = pictures_shown(log, "media player: ended 103_")
-                shots = [os.path.join(kept, s) for s in ("web_video_early.png", "web_video_later.png")]
+                shots = [os.path.join(kept, s) for s in ("web_video_early.png", "web_video_seeked.png")]
                 moved = moved_share(*shots) if all(not check_picture(s) for s in shots) else 0
                 held = [os.path.join(kept, s) for s in ("web_video_paused.png", "web_video_still_paused.png")]
                 paused_moved = moved_share(*held) if all(not check_picture(s) for s in held) else 1
                 print("web video: the intro showed %d pictures, video 103 %d; %.0f%% of the player's middle "
-                      "changed between two screenshots while playing, %.1f%% while paused" % (
+                      "changed between its start and half way, %.1f%% while paused" % (
                           intro, clip, 100 * moved, 100 * paused_moved))
-                # The clips are 30 pictures a second: the intro lasts 4 s, video 103 6 s. Copies
-                # are at most one a frame, and a loaded machine draws slowly: a quarter and a third.
+                # The clips are 30 pictures a second: the intro lasts 4 s, video 103 plays about
+                # 4 s of its 6 (the seek skips some). Copies are at most one a frame, and a loaded
+                # machine draws slowly: a quarter of each.
                 if intro < 30:
                     failures.append("video: the intro showed %d pictures from the browser" % intro)
-                if clip < 60:
+                if clip < 30:
                     failures.append("video: video 103 showed %d pictures from the browser" % clip)
                 if moved < 0.02:  # a held picture differs by 0.0 %
-                    failures.append("video: the picture did not move between two screenshots (%.1f%%)" % (100 * moved))
+                    failures.append("video: the picture half way is the one at the start (%.1f%% changed)" % (100 * moved))
                 if paused_moved > 0.005:
                     failures.append("video: the picture moved while paused (%.1f%%)" % (100 * paused_moved))
                 if "media player: ended 103_" in log and " at 6.00 s " not in log.split("media player: ended 103_")[1]:
