@@ -62,11 +62,23 @@ engine::Routine IntroScript::PlayVideo() {
     player->Play();
     // On a screen of another shape the camera shows around the clip: it takes
     // the clip's own sky, so the edge does not show (the clip's colours come
-    // back from video coding a shade off the camera's).
-    engine::Camera* camera = engine::Camera::main();
-    if (camera && player->frame() && !player->frame()->image().Empty())
-      camera->backgroundColor = player->frame()->image().Pixel(player->frame()->width() / 2, 1).ToColor();
-    co_await engine::While([player] { return player->isPlaying(); });
+    // back from video coding a shade off the camera's). A browser shows black
+    // until its first picture is decoded: the sky comes from the first picture
+    // that is not.
+    bool skyTaken = false;
+    auto takeSky = [player, &skyTaken] {
+      engine::Camera* camera = engine::Camera::main();
+      if (skyTaken || !camera || !player->frame() || player->frame()->image().Empty()) return;
+      const engine::Rgba8 sky = player->frame()->image().Pixel(player->frame()->width() / 2, 1);
+      if (sky == engine::Rgba8{0, 0, 0, 255}) return;
+      camera->backgroundColor = sky.ToColor();
+      skyTaken = true;
+    };
+    takeSky();
+    co_await engine::While([player, &takeSky] {
+      takeSky();
+      return player->isPlaying();
+    });
   }
   // A clip that cannot be played was logged by the player; start-up goes on.
   if (engine::Camera* camera = engine::Camera::main()) camera->backgroundColor = kAfterVideoColour;

@@ -32,7 +32,13 @@ Clock::TimePoint Clock::LocalDateTime(int year, int month, int day, int hour, in
   tm.tm_min = minute;
   tm.tm_sec = second;
   tm.tm_isdst = -1;  // let the time zone say whether summer time applies that day
-  return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+  const std::time_t seconds = std::mktime(&tm);
+  // The clock counts nanoseconds and ends in 2262: a later date (a server's
+  // 9999-12-31 for "no end") is the clock's end, not an overflow.
+  constexpr auto kLast = std::chrono::duration_cast<std::chrono::seconds>(TimePoint::max().time_since_epoch()).count();
+  if (seconds >= kLast) return TimePoint::max();
+  if (seconds <= -kLast) return TimePoint::min();
+  return std::chrono::system_clock::from_time_t(seconds);
 }
 
 long Clock::UtcOffsetSeconds(TimePoint when) {

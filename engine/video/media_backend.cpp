@@ -1,5 +1,5 @@
 #include "engine/core/class_state.h"
-#include "engine/video/desktop/desktop_media_playback.h"
+#include "engine/video/default_backend.h"
 #include "engine/video/media_playback.h"
 
 namespace engine {
@@ -16,7 +16,7 @@ const bool registered [[maybe_unused]] = ClassState::Register([] { Installed() =
 
 std::unique_ptr<IMediaPlayback> MediaBackend::Create(Host host) {
   if (Installed()) return Installed()(std::move(host));
-  return std::make_unique<DesktopMediaPlayback>(std::move(host));
+  return CreateDefaultMediaPlayback(std::move(host));
 }
 
 void MediaBackend::SetFactory(Factory factory) { Installed() = std::move(factory); }

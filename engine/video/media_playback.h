@@ -53,8 +53,9 @@ class MediaBackend {
   };
   using Factory = std::function<std::unique_ptr<IMediaPlayback>(Host host)>;
 
-  /// The backend in use: the one set (a browser's, a test's), else the
-  /// desktop one on the video decoder seam.
+  /// The backend in use: the one set (a test's), else the build's default
+  /// (default_backend.h: the desktop one on the video decoder seam, or the
+  /// browser's video element).
   static std::unique_ptr<IMediaPlayback> Create(Host host);
   /// Replaces the backend; an empty factory restores the desktop one.
   static void SetFactory(Factory factory);

@@ -33,8 +33,8 @@ WIDTH, HEIGHT = 1560, 720
 SESSION_TIMEOUT = 300
 
 # name, page parameters, script file, log lines that must appear, screenshots.
-# The menu sessions start in MainScene: the intro is the desktop sessions' to
-# play (it runs a patch check against the content server first).
+# Most sessions start in MainScene to stay short; the video session starts
+# from the intro (with its patch check against the content server).
 SESSIONS = [
     ("menu", {"lang": "ko", "scene": "MainScene", "env": "TIDELET_RANDOM_SEED=7"}, os.path.join(HERE, "scripts", "menu.script"),
      ["scene loaded: MainScene", "scene loaded: Activity"], ["web_menu.png", "web_menu_bread.png"]),
@@ -52,6 +52,14 @@ SESSIONS = [
      ["scene loaded: Activity"], ["web_real_input.png"]),
     ("mouse", {"lang": "ko", "scene": "MainScene"}, os.path.join(HERE, "scripts", "real_input.script"),
      ["scene loaded: Activity"], ["web_real_input.png"]),
+    # The browser's <video> element: the intro from the start (its patch against the content
+    # server, the consent), then the video zone's first visit and one video played to its end
+    # (in the content language an earlier session of this profile stored, so 103_KO or 103_EN).
+    ("video", {"lang": "en", "env": "TIDELET_RANDOM_SEED=7"}, os.path.join(HERE, "scripts", "video_zone.script"),
+     ["intro: video done", "patcher: content list of", "media player: opened", "media player: ended 103_",
+      "scene loaded: VideoZone"],
+     ["web_intro.png", "web_video_early.png", "web_video_paused.png", "web_video_still_paused.png",
+      "web_video_seeked.png"]),
 ]
 BREAD_BUTTON = (330, 470)  # the menu's bread button at 1560x720 (its middle)
 READY_LINE = "web: ready for input"
@@ -136,6 +144,29 @@ def check_picture(path):
     if max(counts.values()) > 0.9 * total:
         return "one colour covers more than 90%: a blank frame"
     return ""
+
+
+def pictures_shown(log, marker):
+    """The picture count the video backend logged on the line with `marker` (0 without one)."""
+    for line in log.splitlines():
+        if marker in line and " pictures" in line:
+            return int(line.split(" pictures")[0].split()[-1])
+    return 0
+
+
+def moved_share(first, second):
+    """The share of the middle of the window (where the player shows a video) that differs
+    between two screenshots: a video whose pictures move changes most of it."""
+    _, _, rows_a, bpp_a = png_pixels(first)
+    _, _, rows_b, bpp_b = png_pixels(second)
+    changed = total = 0
+    for y in range(HEIGHT // 4, 3 * HEIGHT // 4, 6):
+        for x in range(WIDTH // 4, 3 * WIDTH // 4, 6):
+            a, b = rows_a[y][x * bpp_a:x * bpp_a + 3], rows_b[y][x * bpp_b:x * bpp_b + 3]
+            total += 1
+            if sum(abs(p - q) for p, q in zip(a, b)) > 24:
+                changed += 1
+    return changed / total
 
 
 def start_line_process(argv, prefix):
@@ -384,6 +415,30 @@ def main():
                 pops = int(found[-1].split("bubble tap: ")[1].split()[0]) if found else 0
                 if pops <= 0:
                     failures.append("bubble_play: no bubble popped, so the reload has no best score to keep")
+            if name == "video" and ended is not None:
+                # Pictures really came from the browser's decoder, and the picture moved.
+                intro = pictures_shown(log, "video: 1560x720.mp4 showed")
+                clip = pictures_shown(log, "media player: ended 103_")
+                shots = [os.path.join(kept, s) for s in ("web_video_early.png", "web_video_seeked.png")]
+                moved = moved_share(*shots) if all(not check_picture(s) for s in shots) else 0
+                held = [os.path.join(kept, s) for s in ("web_video_paused.png", "web_video_still_paused.png")]
+                paused_moved = moved_share(*held) if all(not check_picture(s) for s in held) else 1
+                print("web video: the intro showed %d pictures, video 103 %d; %.0f%% of the player's middle "
+                      "changed between its start and half way, %.1f%% while paused" % (
+                          intro, clip, 100 * moved, 100 * paused_moved))
+                # The clips are 30 pictures a second: the intro lasts 4 s, video 103 plays about
+                # 4 s of its 6 (the seek skips some). Copies are at most one a frame, and a loaded
+                # machine draws slowly: a quarter of each.
+                if intro < 30:
+                    failures.append("video: the intro showed %d pictures from the browser" % intro)
+                if clip < 30:
+                    failures.append("video: video 103 showed %d pictures from the browser" % clip)
+                if moved < 0.02:  # a held picture differs by 0.0 %
+                    failures.append("video: the picture half way is the one at the start (%.1f%% changed)" % (100 * moved))
+                if paused_moved > 0.005:
+                    failures.append("video: the picture moved while paused (%.1f%%)" % (100 * paused_moved))
+                if "media player: ended 103_" in log and " at 6.00 s " not in log.split("media player: ended 103_")[1]:
+                    failures.append("video: video 103 did not play on to its end after the seek")
             if name == "reload":
                 kept_prefs = os.path.join(kept, "prefs-at-start.json")
                 if not os.path.exists(kept_prefs):

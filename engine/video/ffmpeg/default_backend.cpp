@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/video/desktop/desktop_media_playback.h"
 #include "engine/video/ffmpeg/video_module.h"
 
 namespace engine {
@@ -103,5 +104,9 @@ class ModuleVideoDecoder : public IVideoDecoder {
 
 std::unique_ptr<IVideoDecoder> CreateDefaultVideoDecoder() { return std::make_unique<ModuleVideoDecoder>(); }
 const char* DefaultVideoBackendName() { return "ffmpeg"; }
+
+std::unique_ptr<IMediaPlayback> CreateDefaultMediaPlayback(MediaBackend::Host host) {
+  return std::make_unique<DesktopMediaPlayback>(std::move(host));
+}
 
 }  // namespace engine

@@ -1,14 +1,24 @@
-// The browser edition has no FFmpeg. Until a decoder on the page's <video>
-// element lives in this folder (the browser plays H.264/AAC MP4 and VP9/Opus
-// WebM itself), clips play through the null decoder: the player, its controls
-// and its endings work, the picture is a stepping colour and there is no sound.
+// The browser edition decodes in the browser: the page's <video> element
+// (H.264/AAC MP4 and VP9/Opus WebM) plays the intro and the downloaded videos.
+// TIDELET_VIDEO=null still asks for the null decoder, as on the desktop.
 #include "engine/video/default_backend.h"
 
-#include "engine/video/null/null_video_decoder.h"
+#include <cstdlib>
+#include <string_view>
+
+#include "engine/video/desktop/desktop_media_playback.h"
+#include "engine/video/web/web_media_playback.h"
+#include "engine/video/web/web_video_decoder.h"
 
 namespace engine {
 
-std::unique_ptr<IVideoDecoder> CreateDefaultVideoDecoder() { return std::make_unique<NullVideoDecoder>(); }
-const char* DefaultVideoBackendName() { return "null"; }
+std::unique_ptr<IVideoDecoder> CreateDefaultVideoDecoder() { return std::make_unique<WebVideoDecoder>(); }
+const char* DefaultVideoBackendName() { return "browser"; }
+
+std::unique_ptr<IMediaPlayback> CreateDefaultMediaPlayback(MediaBackend::Host host) {
+  const char* asked = std::getenv("TIDELET_VIDEO");
+  if (asked && std::string_view(asked) == "null") return std::make_unique<DesktopMediaPlayback>(std::move(host));
+  return std::make_unique<WebMediaPlayback>(std::move(host));
+}
 
 }  // namespace engine

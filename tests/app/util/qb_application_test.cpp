@@ -331,6 +331,13 @@ TEST(LocalPushDateTest, OnlyFourteenDigitsOfARealMomentParse) {
       EXPECT_EQ(LocalPush::FormatDate(*when), c.text);
     }
   }
+  // Past the clock's end (2262): the end itself, never an overflow.
+  for (const char* late : {"99991231235959", "22630101000000"}) {
+    SCOPED_TRACE(late);
+    std::optional<Clock::TimePoint> when = LocalPush::ParseDate(late);
+    ASSERT_TRUE(when.has_value());
+    EXPECT_EQ(*when, Clock::TimePoint::max());
+  }
 }
 
 TEST(LocalPushDateTest, ReminderDaysAreCalendarDaysAcrossTheEndOfSummerTime) {
