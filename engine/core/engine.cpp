@@ -20,6 +20,7 @@ Engine::Engine(EngineOptions options) : options_(options) {
   time_.virtualClock = options_.virtualClock;
   time_.virtualStep = options_.virtualStep;
   SetCurrentTime(&time_);
+  IdleClock::SetCurrent(&idle_);
   World::SetCurrent(&world_);
   lastFrame_ = std::chrono::steady_clock::now();
 }
@@ -37,6 +38,7 @@ Engine::~Engine() {
   if (currentEngine == this) {
     currentEngine = nullptr;
     SetCurrentTime(nullptr);
+    IdleClock::SetCurrent(nullptr);
     World::SetCurrent(nullptr);
   }
 }
@@ -49,6 +51,8 @@ void Engine::RemoveSystem(System* system) { std::erase(systems_, system); }
 
 void Engine::StepFrame(double seconds) {
   time_.BeginFrame(time_.virtualClock ? time_.virtualStep : seconds);
+  // 0. Untouched for one frame more, unless this frame's input says otherwise.
+  idle_.Advance(time_.unscaledDelta);
 
   // 1. Fixed steps.
   while (time_.NextFixedStep()) {
@@ -72,7 +76,9 @@ void Engine::StepFrame(double seconds) {
   for (System* s : systems_) s->Render();
   routines_.StepEndOfFrame();
   world_.FlushDestruction(time_.time);
+  const int sceneBefore = SceneManager::GetActiveScene().handle;
   SceneManager::ProcessLoads();
+  if (SceneManager::GetActiveScene().handle != sceneBefore) idle_.NoteNewScreen();
   for (System* s : systems_) s->EndFrame();
 }
 

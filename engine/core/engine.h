@@ -2,6 +2,7 @@
 // other areas (physics, input, animation, audio, drawing ...), and runs one
 // frame in a fixed order:
 //
+//   0. The idle clock (how long nobody touched the app) moves on by the frame's time.
 //   1. Fixed steps: as many 0.02 s steps as the elapsed time owes; each runs
 //      the FixedUpdate hooks, the systems' fixed step (physics, then its
 //      trigger contacts), then routines waiting for the next fixed step.
@@ -12,13 +13,15 @@
 //      in the order they were started.
 //   5. The systems' animation phase (animators, tweens, audio), then LateUpdate hooks.
 //   6. Drawing; routines waiting for the end of the frame; deferred
-//      destruction; scene loads; the systems' end of frame.
+//      destruction; scene loads (a new scene restarts the idle clock); the
+//      systems' end of frame.
 #pragma once
 
 #include <chrono>
 #include <memory>
 #include <vector>
 
+#include "engine/core/idle_clock.h"
 #include "engine/core/routine.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -81,11 +84,13 @@ class Engine {
   World& world() { return world_; }
   RoutineScheduler& routines() { return routines_; }
   TimeState& time() { return time_; }
+  IdleClock& idle() { return idle_; }
   const EngineOptions& options() const { return options_; }
 
  private:
   EngineOptions options_;
   TimeState time_;
+  IdleClock idle_;
   World world_;
   RoutineScheduler routines_;
   std::vector<System*> systems_;
