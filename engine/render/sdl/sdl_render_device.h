@@ -11,6 +11,7 @@
 
 #include "engine/render/render_device.h"
 #include "engine/render/sdl/sdl_event_translator.h"
+#include "engine/render/sdl/x11_event_watch.h"
 
 namespace engine::sdl {
 
@@ -105,6 +106,8 @@ class SdlRenderDevice final : public RenderDevice {
   bool videoInitialised_ = false;
   WindowGeometry geometry_;
   SdlEventTranslator translator_;
+  X11EventWatch x11_;
+  int framesSincePump_ = 0;
 
   SdlTexture* target_ = nullptr;
   bool hasViewport_ = false;
