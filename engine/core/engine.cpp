@@ -1,6 +1,7 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 #include "engine/core/application.h"
@@ -86,17 +87,31 @@ void Engine::Run(long maxFrames) {
   using clock = std::chrono::steady_clock;
   long frames = 0;
   lastFrame_ = clock::now();
+  bool bunched = false;  // the last sleep was several frames long
   while (!Application::IsQuitting() && (maxFrames < 0 || frames < maxFrames)) {
     auto now = clock::now();
     double seconds = std::chrono::duration<double>(now - lastFrame_).count();
     lastFrame_ = now;
-    StepFrame(seconds);
-    ++frames;
+    int fps = Application::targetFrameRate();
+    if (fps <= 0) fps = 60;
+    // After a bunched sleep the frames it owes run now, back to back, sharing its time; an input
+    // that cut the sleep short is read by the first of them.
+    int owed = 1;
+    if (bunched) owed = std::clamp(static_cast<int>(std::lround(seconds * fps)), 1, kMaxBunch);
+    for (int i = 0; i < owed && !Application::IsQuitting() && (maxFrames < 0 || frames < maxFrames); ++i) {
+      StepFrame(seconds / owed);
+      ++frames;
+    }
+    bunched = false;
     if (!time_.virtualClock || options_.paceVirtualClock) {
-      int fps = Application::targetFrameRate();
-      if (fps <= 0) fps = 60;
-      auto due = now + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
-      std::this_thread::sleep_until(due);
+      const auto step = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
+      // Only on the real clock: a recorded or replayed session keeps one frame per sleep.
+      if (!time_.virtualClock && wakeWait_ && idle_.FramesMayBunch()) {
+        bunched = true;
+        wakeWait_(now + kMaxBunch * step);
+      } else {
+        std::this_thread::sleep_until(now + step);
+      }
     }
   }
 }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,9 @@ class System {
   /// Called once when the engine shuts down, before the world is cleared.
   virtual void Shutdown() {}
 };
+
+/// Sleeps until the time given or until the window has input, whichever comes first.
+using WakeWait = std::function<void(std::chrono::steady_clock::time_point until)>;
 
 struct EngineOptions {
   /// Virtual clock: every frame lasts exactly virtualStep seconds.
@@ -66,6 +70,11 @@ class Engine {
   /// Runs frames until Application::Quit() or until maxFrames ran (-1: no
   /// limit). On a real clock frames are paced to the target frame rate.
   void Run(long maxFrames = -1);
+  /// A window that can wake at its next input lets a still, untouched app's loop sleep several
+  /// frames at a time (IdleClock::FramesMayBunch); without one every frame sleeps on its own.
+  void SetWakeWait(WakeWait wait) { wakeWait_ = std::move(wait); }
+  /// Frames run back to back after one bunched sleep, at most.
+  static constexpr int kMaxBunch = 8;
   /// Runs frames until the scaled time has advanced by at least `seconds`.
   void AdvanceSeconds(double seconds);
 
@@ -96,6 +105,7 @@ class Engine {
   std::vector<System*> systems_;
   std::vector<std::unique_ptr<System>> owned_;
   std::chrono::steady_clock::time_point lastFrame_;
+  WakeWait wakeWait_;
   bool shutDown_ = false;
 };
 

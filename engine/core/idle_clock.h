@@ -25,9 +25,11 @@ class IdleClock {
   /// A frame of this many unscaled seconds began.
   void Advance(double unscaledSeconds) { idle_ += unscaledSeconds; }
   /// A touch, press, drag or back key arrived in this frame.
-  void NoteInput() { idle_ = 0; }
+  void NoteInput() { idle_ = changedAt_ = 0; }
   /// A new screen (scene) came: it counts as untouched from now.
-  void NoteNewScreen() { idle_ = 0; }
+  void NoteNewScreen() { idle_ = changedAt_ = 0; }
+  /// A frame showing something new was presented.
+  void NoteScreenChanged() { changedAt_ = idle_; }
 
   /// Seconds since the last input or scene, as of this frame's start.
   double idleSeconds() const { return idle_; }
@@ -36,8 +38,19 @@ class IdleClock {
   float ambientSpeed() const;
   bool ambientPaused() const { return ambientSpeed() <= 0.0f; }
 
+  /// Seconds the screen must have shown the same picture, its decoration paused, before the frame
+  /// loop may run frames in bunches.
+  static constexpr double kBunchAfterStill = 1.0;
+  /// Nothing moves, nobody touches: a window's loop may sleep for several frames (waking at the
+  /// next input) and then run the frames owed back to back, each with its own 1/60 s, so logic
+  /// keeps its 60 frames a second while the machine wakes a few times a second instead of 60.
+  bool FramesMayBunch() const {
+    return ambientPaused() && idle_ - changedAt_ >= kBunchAfterStill;
+  }
+
  private:
   double idle_ = 0;
+  double changedAt_ = 0;  // idle_ when a changed frame was last presented
 };
 
 }  // namespace engine

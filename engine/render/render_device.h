@@ -198,6 +198,10 @@ class RenderDevice {
   /// Whether the window's picture was lost since the last call (uncovered, resized, a reset
   /// renderer), so the next frame must be drawn whether or not the scene changed. Clears it.
   virtual bool TakePictureLost() { return false; }
+  /// Whether WaitForEvents can wake at the window's next event.
+  virtual bool CanWaitForEvents() const { return false; }
+  /// Sleeps up to `seconds`, waking early when the window has an event (then PollEvents reads it).
+  virtual void WaitForEvents(double seconds);
 
  protected:
   /// For the device implementations.

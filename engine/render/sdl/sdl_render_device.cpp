@@ -523,6 +523,16 @@ bool SdlRenderDevice::IsFullscreen() const {
 
 void SdlRenderDevice::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
 
+void SdlRenderDevice::WaitForEvents(double seconds) {
+  if (!x11_.open()) {
+    RenderDevice::WaitForEvents(seconds);
+    return;
+  }
+  // SDL may hold events already (pushed by other threads, or pumped and not yet read).
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+  x11_.Wait(seconds);
+}
+
 void SdlRenderDevice::PollEvents(std::vector<DeviceEvent>& out) {
   // SDL's own duties (a quit signal, devices coming and going) at least this often.
   constexpr int kPumpAtLeastEvery = 10;

@@ -86,6 +86,8 @@ class SdlRenderDevice final : public RenderDevice {
 
   void PollEvents(std::vector<DeviceEvent>& out) override;
   bool TakePictureLost() override;
+  bool CanWaitForEvents() const override { return x11_.open(); }
+  void WaitForEvents(double seconds) override;
 
  private:
   SdlRenderDevice() = default;

@@ -6,6 +6,7 @@
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(TIDELET_HAVE_X11)
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <time.h>
 #define TIDELET_X11_WATCH 1
 #endif
 
@@ -36,6 +37,25 @@ bool X11EventWatch::Pending() const {
 #else
   return true;
 #endif
+}
+
+void X11EventWatch::Wait(double seconds) const {
+  const int ms = static_cast<int>(seconds * 1000.0);
+#ifdef TIDELET_X11_WATCH
+  if (display_) {
+    // Flushed first: a request still in Xlib's buffer may be what the server answers with an event.
+    XFlush(static_cast<Display*>(display_));
+    if (XEventsQueued(static_cast<Display*>(display_), QueuedAlready) > 0) return;
+    pollfd p{fd_, POLLIN, 0};
+    if (seconds > 0) {
+      const auto ns = static_cast<long long>(seconds * 1e9);
+      const timespec wait{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+      ::ppoll(&p, 1, &wait, nullptr);
+    }
+    return;
+  }
+#endif
+  if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
 }
 
 }  // namespace engine::sdl

@@ -16,6 +16,8 @@ class X11EventWatch {
   bool open() const { return display_ != nullptr; }
   /// Events wait in Xlib's queue or on the socket. Main thread only.
   bool Pending() const;
+  /// Sleeps up to `seconds`, returning early once something is pending.
+  void Wait(double seconds) const;
 
  private:
   void* display_ = nullptr;
