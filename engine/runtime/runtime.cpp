@@ -199,6 +199,7 @@ bool Runtime::Start(std::string* error) {
   device.height = options_.height;
   device.title = options_.title;
   device.fitToScreen = options_.fitToScreen;
+  device.watchEvents = !clock.virtualClock;
   std::string deviceError;
   auto renderDevice = RenderDevice::Create(device, &deviceError);
   if (!renderDevice) {

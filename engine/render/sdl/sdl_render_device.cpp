@@ -155,7 +155,8 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Open(const DeviceOptions& opti
   device->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                      height, flags);
   if (!device->window_) return fail("cannot open a window: " + SdlError());
-  if (device->x11_.Open(device->window_)) Log::Debug("render: events pumped when the X connection has some");
+  if (options.watchEvents && device->x11_.Open(device->window_))
+    Log::Debug("render: events pumped when the X connection has some");
   // SDL keeps the display awake for as long as a window is open; the system's
   // own sleep setting applies unless a screen (a playing video) asks otherwise.
   Screen::SetSleepTimeoutHook([](int timeout) {
