@@ -5,6 +5,7 @@
 #include "app/dev/activity_registry.h"
 #include "app/dev/effect_spawn_controller.h"
 #include "app/dev/intro_script.h"
+#include "app/dev/loading_preview.h"
 #include "app/dev/main_scene.h"
 #include "app/dev/more_apps_icon.h"
 #include "app/dev/qb_base_interactive.h"
@@ -37,6 +38,7 @@ void RegisterAppComponents() {
   Util::MoreApps::MoreAppsSceneManager::RegisterComponent();
   Dev::MoreAppsIcon::RegisterComponent();
   Dev::ActivityPreview::RegisterComponent();
+  Dev::LoadingPreview::RegisterComponent();
   Dev::RegisterActivityComponents();
   Dev::RegisterVideoComponents();
 }

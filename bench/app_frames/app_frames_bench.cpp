@@ -4,6 +4,10 @@
 //   BM_StartUpToMenuFrame   a fresh app (window, systems, app set-up) to its first drawn menu frame
 //   BM_StillMenuPresents    presents per second of a menu nobody touches, after a minute of it
 //   BM_TouchAnsweredFrames  frames from a touch on that still menu to the frame that shows it
+//   BM_AmbientLoadingScreen a slow load's loading screen (mascot and bubbles, ambient): presents a
+//                           second while it plays, once nobody has touched it for 20 s, and after a
+//                           touch; frames from the touch to the first frame that moves again
+//   BM_IdleMenuFrame        the CPU time of one logic frame of a still, untouched menu
 //   BM_ContentList10000     reading a 10,000-entry content list
 // Run: build/bench/app_frames/bench_app_frames
 #include <benchmark/benchmark.h>
@@ -18,10 +22,12 @@
 
 #include "app/app_options.h"
 #include "app/app_setup.h"
+#include "app/dev/qb_scene_controller.h"
 #include "app/util/patcher/qb_patch_data_container.h"
 #include "app/util/patcher/qb_patcher_data_parsor.h"
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
+#include "engine/core/idle_clock.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
@@ -196,6 +202,79 @@ void BM_TouchAnsweredFrames(benchmark::State& state) {
   state.counters["frames_to_answer_worst"] = static_cast<double>(worst);
 }
 BENCHMARK(BM_TouchAnsweredFrames)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A load that takes minutes (a slow disk, simulated) leaves the loading screen up: its mascot and
+// bubbles play for 20 s, wind down and stop, and the screen presents nothing until a touch, which
+// makes them move again in the frame that reads it.
+void BM_AmbientLoadingScreen(benchmark::State& state) {
+  App app("MainScene");
+  if (!app.ok()) {
+    state.SkipWithError(("the app did not start: " + app.error()).c_str());
+    return;
+  }
+  engine::SceneManager::SetSimulatedLoadSeconds(3600);
+  Quorbel::Dev::QBSceneController::LoadingGameScene("bread");
+  app.Frames(2);
+  auto* controller = Quorbel::Dev::QBSceneController::Instance();
+  engine::GameObject* loading = controller ? controller->loadingObj.get() : nullptr;
+  if (!loading || !loading->activeInHierarchy()) {
+    state.SkipWithError("the loading screen did not show");
+    return;
+  }
+  engine::Transform* mascot = loading->transform()->Find("Mascot");
+  auto presentsPerSecond = [&](long seconds) {
+    const long before = app.render().framesDrawn();
+    app.Frames(60 * seconds);
+    return static_cast<double>(app.render().framesDrawn() - before) / static_cast<double>(seconds);
+  };
+  double playing = 0, stopped = 0, woken = 0, toMotion = 0;
+  long rounds = 0;
+  for (auto _ : state) {
+    // The clock starts afresh with the touch that ends each round (and the load, at first).
+    playing += presentsPerSecond(15);           // 0-15 s untouched
+    app.Frames(60 * 7);                          // past 20 s and the second it takes to stop
+    stopped += presentsPerSecond(5);             // 22-27 s
+    const engine::Vector3 still = mascot ? mascot->localScale() : engine::Vector3{};
+    engine::Input::QueuePointer(engine::PointerPhase::Down, 0, {780, 600}, false);
+    long frames = 0;
+    do {
+      app.Frames(1);
+      ++frames;
+    } while (mascot && mascot->localScale() == still && frames < 60);
+    toMotion += static_cast<double>(frames);
+    engine::Input::QueuePointer(engine::PointerPhase::Up, 0, {780, 600}, false);
+    woken += presentsPerSecond(2);
+    ++rounds;
+  }
+  const double n = static_cast<double>(rounds);
+  state.counters["presents_per_s_playing"] = playing / n;
+  state.counters["presents_per_s_after_20s"] = stopped / n;
+  state.counters["frames_touch_to_motion"] = toMotion / n;
+  state.counters["presents_per_s_after_touch"] = woken / n;
+}
+BENCHMARK(BM_AmbientLoadingScreen)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// One logic frame of the menu once it is still and nobody has touched it for a while (drawing
+// skipped, the screen compared every few frames), as CPU time: times 60 it is the share of a core
+// the logic takes on an idle menu (a window adds polling its events and the audio thread).
+void BM_IdleMenuFrame(benchmark::State& state) {
+  App app("MainScene");
+  if (!app.ok()) {
+    state.SkipWithError(("the app did not start: " + app.error()).c_str());
+    return;
+  }
+  app.Frames(60 * 25);
+  if (engine::IdleClock* idle = engine::IdleClock::Current(); !idle || !idle->ambientPaused()) {
+    state.SkipWithError("the menu is not idle after 25 s untouched");
+    return;
+  }
+  const long drawnBefore = app.render().framesDrawn();
+  for (auto _ : state) app.Frames(1);
+  state.counters["presents"] = static_cast<double>(app.render().framesDrawn() - drawnBefore);
+  state.counters["core_pct_at_60_fps"] = benchmark::Counter(static_cast<double>(state.iterations()) / 6000.0,
+                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_IdleMenuFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // A component to run the content-list reader on, as the patch run does.
 class Holder : public engine::Component {};

@@ -6,6 +6,7 @@
 #include "engine/anim/animator_controller.h"
 #include "engine/anim/particle_emitter.h"
 #include "engine/anim/tween.h"
+#include "engine/core/idle_clock.h"
 #include "engine/core/time.h"
 #include "engine/data/component_registry.h"
 #include "engine/data/resources.h"
@@ -26,9 +27,26 @@ void AnimationSystem::Animate() {
   const TimeState& time = CurrentTime();
   const float scaled = static_cast<float>(time.delta);
   const float unscaled = static_cast<float>(time.unscaledDelta);
-  Tween::StepAll(time.delta, time.unscaledDelta, time.frame);
-  Animator::ForEachEnabled([&](Animator& a) { a.Step(a.unscaledTime ? unscaled : scaled); });
-  ParticleEmitter::ForEachEnabled([&](ParticleEmitter& p) { p.Step(scaled); });
+  // Ambient decoration runs slower, then not at all, on a screen left alone; a paused one is not
+  // stepped, so it writes nothing and a still screen stays still.
+  const IdleClock* idle = IdleClock::Current();
+  const float ambient = idle ? idle->ambientSpeed() : 1.0f;
+  Tween::StepAll(time.delta, time.unscaledDelta, time.frame, ambient);
+  Animator::ForEachEnabled([&](Animator& a) {
+    const float dt = a.unscaledTime ? unscaled : scaled;
+    if (!a.ambient) {
+      a.Step(dt);
+    } else if (ambient > 0) {
+      a.Step(dt * ambient);
+    }
+  });
+  ParticleEmitter::ForEachEnabled([&](ParticleEmitter& p) {
+    if (!p.ambient) {
+      p.Step(scaled);
+    } else if (ambient > 0) {
+      p.Step(scaled * ambient);
+    }
+  });
 }
 
 void AnimationSystem::Shutdown() {

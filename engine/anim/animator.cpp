@@ -83,6 +83,7 @@ void Animator::Deserialize(FieldReader& in) {
   if (c) SetController(std::move(c));
   in.Read("speed", speed);
   in.Read("unscaledTime", unscaledTime);
+  in.Read("ambient", ambient);
 }
 
 void Animator::Awake() {

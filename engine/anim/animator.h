@@ -55,7 +55,7 @@ class Animator : public Component {
   Animator();
   ~Animator() override;
   const char* TypeName() const override { return "Animator"; }
-  /// Fields: "controller" (resource path), "speed", "unscaledTime".
+  /// Fields: "controller" (resource path), "speed", "unscaledTime", "ambient".
   void Deserialize(FieldReader& in) override;
   void Awake() override;
   void OnEnable() override;
@@ -99,6 +99,10 @@ class Animator : public Component {
   float speed = 1;
   /// Advances on unscaled time (keeps playing while the time scale is 0).
   bool unscaledTime = false;
+  /// Decoration that loops while a screen waits (a loading mascot, twinkling stars): it winds
+  /// down once nobody has touched the app for a while and plays on at the next touch (IdleClock).
+  /// Never for an animator that game logic waits on.
+  bool ambient = false;
 
   /// Advances by `seconds` of the engine's clock (before `speed`), fires the
   /// events crossed, takes a transition whose conditions hold, and writes

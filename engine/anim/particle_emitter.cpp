@@ -65,6 +65,7 @@ void ParticleEmitter::Deserialize(FieldReader& in) {
   in.Resource("sprite", sprite);
   in.Read("duration", duration);
   in.Read("loop", loop);
+  in.Read("ambient", ambient);
   in.Read("playOnAwake", playOnAwake);
   in.Read("startLifetime", startLifetime);
   in.Read("startSpeed", startSpeed);

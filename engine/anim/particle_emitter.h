@@ -57,6 +57,7 @@ class ParticleEmitter : public Renderer2D {
   float simulationSpeed = 1;   // multiplies the time
   bool worldSpace = false;     // particles stay where emitted when the emitter moves
   uint32_t randomSeed = 0;     // 0: a sequence of its own from the run seed
+  bool ambient = false;        // decoration: winds down on a screen left alone (IdleClock)
 
   void Play();
   /// Stops emitting; with `clear`, also removes the particles alive.

@@ -35,6 +35,7 @@ struct Tween::Core {
   int vibrato = 10;
   float elasticity = 1;
   bool unscaled = false;
+  bool ambient = false;
   bool paused = false;
   bool started = false;
   bool active = true;
@@ -359,6 +360,11 @@ Tween& Tween::SetLink(const Object* object) {
   return *this;
 }
 
+Tween& Tween::SetAmbient(bool ambient) {
+  if (core_) core_->ambient = ambient;
+  return *this;
+}
+
 void Tween::Kill(bool complete) {
   if (!core_ || !core_->active) return;
   Core& c = *core_;
@@ -387,7 +393,7 @@ Tween::CompletionWait Tween::WaitForCompletion() const {
   return CompletionWait(done);
 }
 
-void Tween::StepAll(double scaledDelta, double unscaledDelta, long long frame) {
+void Tween::StepAll(double scaledDelta, double unscaledDelta, long long frame, float ambientSpeed) {
   TweenList& list = List();
   list.stepping = true;
   // By index: callbacks may append tweens (which wait for the next frame).
@@ -401,6 +407,10 @@ void Tween::StepAll(double scaledDelta, double unscaledDelta, long long frame) {
     }
     if (c.paused) continue;
     double dt = c.unscaled ? unscaledDelta : scaledDelta;
+    if (c.ambient) {
+      if (ambientSpeed <= 0) continue;  // left exactly as it is: nothing to draw anew
+      dt *= ambientSpeed;
+    }
     if (c.delayLeft > 0) {
       c.delayLeft -= dt;
       if (c.delayLeft > kTimeEpsilon) continue;

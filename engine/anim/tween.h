@@ -85,6 +85,9 @@ class Tween {
   Tween& SetUpdate(bool unscaled);
   /// Ends the tween when `object` is destroyed (as for its own target).
   Tween& SetLink(const Object* object);
+  /// Decoration that loops while a screen waits: it winds down once nobody has touched the app
+  /// for a while and plays on at the next touch (IdleClock). Never for a tween logic waits on.
+  Tween& SetAmbient(bool ambient = true);
 
   // ---- controlling it -----------------------------------------------------
   /// Ends the tween; with `complete`, first writes its end value and calls OnComplete.
@@ -108,8 +111,9 @@ class Tween {
 
   explicit operator bool() const { return static_cast<bool>(core_); }
 
-  /// Advances every tween; called by the animation system once a frame.
-  static void StepAll(double scaledDelta, double unscaledDelta, long long frame);
+  /// Advances every tween; called by the animation system once a frame. Ambient tweens move
+  /// by their time times `ambientSpeed` (0: they stay as they are).
+  static void StepAll(double scaledDelta, double unscaledDelta, long long frame, float ambientSpeed = 1);
 
  private:
   std::shared_ptr<Core> core_;

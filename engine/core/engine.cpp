@@ -1,6 +1,7 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 #include "engine/core/application.h"
@@ -20,6 +21,7 @@ Engine::Engine(EngineOptions options) : options_(options) {
   time_.virtualClock = options_.virtualClock;
   time_.virtualStep = options_.virtualStep;
   SetCurrentTime(&time_);
+  IdleClock::SetCurrent(&idle_);
   World::SetCurrent(&world_);
   lastFrame_ = std::chrono::steady_clock::now();
 }
@@ -37,6 +39,7 @@ Engine::~Engine() {
   if (currentEngine == this) {
     currentEngine = nullptr;
     SetCurrentTime(nullptr);
+    IdleClock::SetCurrent(nullptr);
     World::SetCurrent(nullptr);
   }
 }
@@ -49,6 +52,8 @@ void Engine::RemoveSystem(System* system) { std::erase(systems_, system); }
 
 void Engine::StepFrame(double seconds) {
   time_.BeginFrame(time_.virtualClock ? time_.virtualStep : seconds);
+  // 0. Untouched for one frame more, unless this frame's input says otherwise.
+  idle_.Advance(time_.unscaledDelta);
 
   // 1. Fixed steps.
   while (time_.NextFixedStep()) {
@@ -72,7 +77,9 @@ void Engine::StepFrame(double seconds) {
   for (System* s : systems_) s->Render();
   routines_.StepEndOfFrame();
   world_.FlushDestruction(time_.time);
+  const int sceneBefore = SceneManager::GetActiveScene().handle;
   SceneManager::ProcessLoads();
+  if (SceneManager::GetActiveScene().handle != sceneBefore) idle_.NoteNewScreen();
   for (System* s : systems_) s->EndFrame();
 }
 
@@ -80,17 +87,31 @@ void Engine::Run(long maxFrames) {
   using clock = std::chrono::steady_clock;
   long frames = 0;
   lastFrame_ = clock::now();
+  bool bunched = false;  // the last sleep was several frames long
   while (!Application::IsQuitting() && (maxFrames < 0 || frames < maxFrames)) {
     auto now = clock::now();
     double seconds = std::chrono::duration<double>(now - lastFrame_).count();
     lastFrame_ = now;
-    StepFrame(seconds);
-    ++frames;
+    int fps = Application::targetFrameRate();
+    if (fps <= 0) fps = 60;
+    // After a bunched sleep the frames it owes run now, back to back, sharing its time; an input
+    // that cut the sleep short is read by the first of them.
+    int owed = 1;
+    if (bunched) owed = std::clamp(static_cast<int>(std::lround(seconds * fps)), 1, kMaxBunch);
+    for (int i = 0; i < owed && !Application::IsQuitting() && (maxFrames < 0 || frames < maxFrames); ++i) {
+      StepFrame(seconds / owed);
+      ++frames;
+    }
+    bunched = false;
     if (!time_.virtualClock || options_.paceVirtualClock) {
-      int fps = Application::targetFrameRate();
-      if (fps <= 0) fps = 60;
-      auto due = now + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
-      std::this_thread::sleep_until(due);
+      const auto step = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
+      // Only on the real clock: a recorded or replayed session keeps one frame per sleep.
+      if (!time_.virtualClock && wakeWait_ && idle_.FramesMayBunch()) {
+        bunched = true;
+        wakeWait_(now + kMaxBunch * step);
+      } else {
+        std::this_thread::sleep_until(now + step);
+      }
     }
   }
 }

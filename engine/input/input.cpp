@@ -5,6 +5,7 @@
 
 #include "engine/core/class_state.h"
 #include "engine/core/engine.h"
+#include "engine/core/idle_clock.h"
 #include "engine/core/screen.h"
 
 namespace engine {
@@ -117,8 +118,12 @@ void Input::BeginFrame() {
 
   std::vector<QueuedEvent> queue;
   queue.swap(s.queue);
+  // Whether someone is at the app: what a session records (a hovering mouse and a lost focus
+  // are not), so a replay's ambient animations wind down on the frames the session's did.
+  bool touched = false;
   for (const QueuedEvent& e : queue) {
     if (e.kind == QueuedEvent::Back) {
+      touched = true;
       if (e.down) {
         if (!s.backHeld) s.backDown = true;
         s.backHeld = true;
@@ -147,6 +152,7 @@ void Input::BeginFrame() {
     }
     Vector2 p = ToScreen(e.position);
     if (e.isMouse) {
+      if (e.phase != PointerPhase::Move || s.mouseHeld) touched = true;
       s.mouse = p;
       if (e.phase == PointerPhase::Down && !s.mouseHeld) {
         s.mouseHeld = true;
@@ -162,6 +168,7 @@ void Input::BeginFrame() {
       continue;
     }
     s.touchSeen = true;
+    touched = true;
     auto it = std::find_if(s.fingers.begin(), s.fingers.end(),
                            [&](const Finger& f) { return f.id == e.id && !f.ended && !f.canceled; });
     switch (e.phase) {
@@ -209,6 +216,9 @@ void Input::BeginFrame() {
                                    : f.ended ? TouchPhase::Ended : f.moved ? TouchPhase::Moved : TouchPhase::Stationary;
     s.touches.push_back(t);
   }
+  // A finger or button resting on the screen is someone at the app too.
+  if (touched || !s.fingers.empty() || s.mouseHeld || s.backHeld)
+    if (IdleClock* idle = IdleClock::Current()) idle->NoteInput();
 }
 
 namespace {

@@ -537,7 +537,8 @@ void PhysicsSystem::FixedStep() {
   }
   WakeQueued();
 
-  world_->Step(dt, kVelocityIterations, kPositionIterations);
+  // A scene without bodies (a menu) has nothing to step, fifty times a second.
+  if (world_->GetBodyCount() > 0) world_->Step(dt, kVelocityIterations, kPositionIterations);
 
   for (BodySlot& b : bodies_) {
     if (!b.moving) continue;

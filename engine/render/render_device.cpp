@@ -1,11 +1,18 @@
 #include "engine/render/render_device.h"
 
+#include <chrono>
+#include <thread>
+
 #include <algorithm>
 #include <unordered_set>
 
 #include "engine/render/sdl/sdl_render_device.h"
 
 namespace engine {
+
+void RenderDevice::WaitForEvents(double seconds) {
+  if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
 namespace {
 // Textures are made and freed on the render thread only.
 std::unordered_set<const Texture*>& LiveTextures() {

@@ -24,6 +24,10 @@ struct DeviceOptions {
   bool resizable = true;             ///< whether the user may resize the window
   bool forceSoftware = false;        ///< software renderer also in a window (e.g. under sanitizers)
   bool fitToScreen = false;          ///< shrink (keeping the shape) to the largest window the screen holds
+  /// Look at the window system before pumping its events, and wake a waiting loop at its next
+  /// event. Only for the real clock: a session on the virtual clock pumps every frame, so that
+  /// window events meet its frames as they always did.
+  bool watchEvents = false;
 };
 
 /// A window size.
@@ -198,6 +202,10 @@ class RenderDevice {
   /// Whether the window's picture was lost since the last call (uncovered, resized, a reset
   /// renderer), so the next frame must be drawn whether or not the scene changed. Clears it.
   virtual bool TakePictureLost() { return false; }
+  /// Whether WaitForEvents can wake at the window's next event.
+  virtual bool CanWaitForEvents() const { return false; }
+  /// Sleeps up to `seconds`, waking early when the window has an event (then PollEvents reads it).
+  virtual void WaitForEvents(double seconds);
 
  protected:
   /// For the device implementations.

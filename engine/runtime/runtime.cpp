@@ -1,5 +1,6 @@
 #include "engine/runtime/runtime.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -200,6 +201,7 @@ bool Runtime::Start(std::string* error) {
   device.height = options_.height;
   device.title = options_.title;
   device.fitToScreen = options_.fitToScreen;
+  device.watchEvents = !clock.virtualClock;
   std::string deviceError;
   auto renderDevice = RenderDevice::Create(device, &deviceError);
   if (!renderDevice) {
@@ -233,6 +235,13 @@ bool Runtime::Start(std::string* error) {
   engine_->Own(std::make_unique<WebRequests>());
   PlayerPrefs::Install(*engine_);
   render_ = InstallEngineSystems(*engine_, {options_.headless, std::move(renderDevice)});
+  // A window that wakes at its next input lets a still, untouched app sleep a few frames at a time.
+  if (!options_.headless && rawDevice->CanWaitForEvents()) {
+    engine_->SetWakeWait([rawDevice](std::chrono::steady_clock::time_point until) {
+      const double seconds = std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count();
+      rawDevice->WaitForEvents(seconds);
+    });
+  }
   // Headless frames are drawn now and then (texts and textures stay fresh);
   // screenshots draw the current frame whenever they are taken. They are drawn
   // whether or not they changed: the virtual clock runs as fast as frames go, and

@@ -17,6 +17,9 @@ namespace {
 std::atomic<bool> gOpen{false};
 
 constexpr int kFrameBytes = AudioClip::kChannels * static_cast<int>(sizeof(int16_t));
+// Music decoded ahead per block (about 0.19 s, 32 KB): long enough to keep the decoder warm, short
+// enough that one block's decoding (well under a millisecond) never holds up a device buffer.
+constexpr int kDecodeBlockFrames = 8192;
 
 std::string SdlError(const char* what) {
   const char* text = SDL_GetError();
@@ -43,26 +46,52 @@ struct SdlMixer::Channel {
   static void Count(int, void*, int len, void* self) {
     static_cast<Channel*>(self)->mixed.fetch_add(static_cast<uint64_t>(len), std::memory_order_relaxed);
   }
+  /// Music decoded ahead of the mixer, a block at a time: the decoder's tables stay in the cache
+  /// for a whole block instead of going cold between device buffers, which halves its cost.
+  std::vector<int16_t> ahead;
+  size_t aheadStart = 0;  // frames of `ahead` already handed out
+  size_t aheadFrames = 0;  // frames decoded into `ahead`
+  bool decoderDone = false;  // the decoder has nothing more; `ahead` may still hold the last of it
+
+  // Fills `ahead` from the decoder; the end of the file wraps for a looping voice. Fewer frames
+  // (down to 0) only at the end of a voice that does not loop, or of data with nothing to play.
+  void DecodeAhead() {
+    aheadStart = 0;
+    aheadFrames = 0;
+    const size_t frames = ahead.size() / AudioClip::kChannels;
+    bool wrappedEmpty = false;
+    while (aheadFrames < frames && !decoderDone) {
+      const size_t got = stream->Read(ahead.data() + 2 * aheadFrames, frames - aheadFrames);
+      aheadFrames += got;
+      if (aheadFrames == frames) break;
+      // The end of the file: a looping voice goes on from its start without a gap; a wrap that
+      // brings nothing twice running means there is nothing left to play.
+      const bool nothingLeft = got == 0 && wrappedEmpty;
+      wrappedEmpty = got == 0;
+      if (!loop || nothingLeft || !stream->Seek(0)) decoderDone = true;
+    }
+  }
+
   // On SDL's audio thread; the engine's thread touches the decoder only with the channel halted
   // and this effect unregistered (both take SDL's audio lock).
   static void Decode(int, void* buffer, int len, void* self) {
     auto& c = *static_cast<Channel*>(self);
     auto* out = static_cast<int16_t*>(buffer);
     const size_t frames = static_cast<size_t>(len) / kFrameBytes;
-    size_t done = c.streamEnded.load(std::memory_order_relaxed) ? frames : 0;
-    bool wrappedEmpty = false;
+    size_t done = 0;
     while (done < frames) {
-      const size_t got = c.stream->Read(out + 2 * done, frames - done);
-      done += got;
-      if (done == frames) break;
-      // The end of the file: a looping voice goes on from its start without a gap; a wrap that
-      // brings nothing twice running means there is nothing left to play.
-      const bool nothingLeft = got == 0 && wrappedEmpty;
-      wrappedEmpty = got == 0;
-      if (!c.loop || nothingLeft || !c.stream->Seek(0)) {
-        c.streamEnded.store(true, std::memory_order_relaxed);
-        break;
+      if (c.aheadStart == c.aheadFrames) {
+        if (!c.decoderDone) c.DecodeAhead();
+        if (c.aheadStart == c.aheadFrames) {
+          // Ended once its last decoded frame is mixed, not when the decoder ran dry.
+          c.streamEnded.store(true, std::memory_order_relaxed);
+          break;
+        }
       }
+      const size_t n = std::min(frames - done, c.aheadFrames - c.aheadStart);
+      std::memcpy(out + 2 * done, c.ahead.data() + 2 * c.aheadStart, n * kFrameBytes);
+      c.aheadStart += n;
+      done += n;
     }
     if (done < frames) std::memset(out + 2 * done, 0, (frames - done) * kFrameBytes);
   }
@@ -184,6 +213,9 @@ void SdlMixer::StartStream(uint32_t slot, const AudioClip& clip, int64_t fromFra
   c.loop = loop;
   c.mixed = 0;
   c.streamEnded = false;
+  c.ahead.assign(static_cast<size_t>(kDecodeBlockFrames) * AudioClip::kChannels, 0);
+  c.aheadStart = c.aheadFrames = 0;
+  c.decoderDone = false;
   // Effects run in the order registered: the music first, then the position counter.
   if (!Mix_RegisterEffect(static_cast<int>(slot), &Channel::Decode, nullptr, &c)) {
     Log::Warning(SdlError("audio: cannot stream a voice"));
@@ -221,6 +253,10 @@ void SdlMixer::OnHalt(uint32_t slot) {
   c.stream.reset();
   c.silence.clear();
   c.silence.shrink_to_fit();
+  c.ahead.clear();
+  c.ahead.shrink_to_fit();
+  c.aheadStart = c.aheadFrames = 0;
+  c.decoderDone = false;
 }
 
 void SdlMixer::OnPause(uint32_t slot) {

@@ -16,8 +16,11 @@
 namespace engine {
 
 struct SdlMixerOptions {
-  /// Sample frames per device buffer.
-  int bufferFrames = 1024;
+  /// Sample frames per device buffer. 2048 (46 ms) rather than 1024: the audio thread wakes once
+  /// a buffer even when only the music plays, and on an idle menu those wakeups were the larger
+  /// part of the app's CPU (0.49 % of a core at 1024, of which 0.33 % the switches alone); a tap's
+  /// sound starts at most 23 ms later for it.
+  int bufferFrames = 2048;
   /// Every voice's volume is scaled by this, leaving headroom so that several
   /// voices at full volume do not clip.
   float masterScale = 0.8f;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/core/idle_clock.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/data/component_registry.h"
@@ -141,6 +142,7 @@ void RenderSystem::Render() {
   recorder_->Replay();
   device_->EndFrame();
   ++framesDrawn_;
+  if (IdleClock* idle = IdleClock::Current()) idle->NoteScreenChanged();
 }
 
 bool RenderSystem::Capture(Image& out) {

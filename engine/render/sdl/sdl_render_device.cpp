@@ -176,6 +176,8 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Open(const DeviceOptions& opti
   device->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                      height, flags);
   if (!device->window_) return fail("cannot open a window: " + SdlError());
+  if (options.watchEvents && device->x11_.Open(device->window_))
+    Log::Debug("render: events pumped when the X connection has some");
   // SDL keeps the display awake for as long as a window is open; the system's
   // own sleep setting applies unless a screen (a playing video) asks otherwise.
   Screen::SetSleepTimeoutHook([](int timeout) {
@@ -544,9 +546,26 @@ bool SdlRenderDevice::IsFullscreen() const {
 
 void SdlRenderDevice::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
 
+void SdlRenderDevice::WaitForEvents(double seconds) {
+  if (!x11_.open()) {
+    RenderDevice::WaitForEvents(seconds);
+    return;
+  }
+  // SDL may hold events already (pushed by other threads, or pumped and not yet read).
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+  x11_.Wait(seconds);
+}
+
 void SdlRenderDevice::PollEvents(std::vector<DeviceEvent>& out) {
+  // SDL's own duties (a quit signal, devices coming and going) at least this often.
+  constexpr int kPumpAtLeastEvery = 10;
+  if (!x11_.open() || ++framesSincePump_ >= kPumpAtLeastEvery || x11_.Pending()) {
+    framesSincePump_ = 0;
+    SDL_PumpEvents();
+  }
+  // What is queued already, also events other threads pushed.
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) RefreshGeometry();
     // The window's picture may be gone (uncovered, restored, resized, a lost GL context):
     // the next frame must be drawn even if nothing in the scene moved.

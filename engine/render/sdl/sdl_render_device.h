@@ -11,6 +11,7 @@
 
 #include "engine/render/render_device.h"
 #include "engine/render/sdl/sdl_event_translator.h"
+#include "engine/render/sdl/x11_event_watch.h"
 
 namespace engine::sdl {
 
@@ -85,6 +86,8 @@ class SdlRenderDevice final : public RenderDevice {
 
   void PollEvents(std::vector<DeviceEvent>& out) override;
   bool TakePictureLost() override;
+  bool CanWaitForEvents() const override { return x11_.open(); }
+  void WaitForEvents(double seconds) override;
 
  private:
   SdlRenderDevice() = default;
@@ -105,6 +108,8 @@ class SdlRenderDevice final : public RenderDevice {
   bool videoInitialised_ = false;
   WindowGeometry geometry_;
   SdlEventTranslator translator_;
+  X11EventWatch x11_;
+  int framesSincePump_ = 0;
 
   SdlTexture* target_ = nullptr;
   bool hasViewport_ = false;
