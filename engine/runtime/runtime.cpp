@@ -78,6 +78,10 @@ class WindowEvents : public System {
           break;
         case DeviceEvent::FocusGained:
         case DeviceEvent::FocusLost: {
+          // A headless run's window (OpenGL needs one, on a virtual display shared with
+          // other runs) gains and loses focus as those open theirs: not the session's doing,
+          // and a focus loss would cancel the script's touches.
+          if (Application::isHeadless()) break;
           bool focused = e.type == DeviceEvent::FocusGained;
           if (focused == Application::isFocused()) break;
           Application::SetFocused(focused);

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # run_pictures.sh APP PICTURE_DIFF OUTDIR [SIZE...]
+# (CONTENT_SERVER=PROGRAM: the bundled content server, for the scripts with a
+# "# picture-server FLAGS..." line; without it they are skipped, with a note)
 # (PICTURE_RENDERERS="opengl opengles2" compares with OpenGL ES 2 as well; default opengl)
 # The picture test: every screen's scripted session (the *.script files beside
 # this one, each with its seed and scene at the top) at each size, drawn
@@ -26,7 +28,19 @@ if [ -z "${DISPLAY:-}" ]; then
   read -r -t 20 number <&"$fd" || { echo "run_pictures.sh: Xvfb did not start" >&2; kill "$xvfb_pid"; exit 1; }
   export DISPLAY=":$number"
 fi
-trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null' EXIT
+# One content server on a free loopback port for the screens that need one
+# (each session still starts in a data folder of its own).
+server_pid=""
+server_url=""
+if [ -n "${CONTENT_SERVER:-}" ]; then
+  exec {sfd}< <("$CONTENT_SERVER" --port 0 --log "$out/server_posts.log" 2>&1)
+  server_pid=$!
+  while IFS= read -r -t 10 line <&"$sfd"; do
+    if [[ "$line" =~ listening\ on\ ([0-9.]+:[0-9]+) ]]; then server_url="http://${BASH_REMATCH[1]}"; break; fi
+  done
+  [ -n "$server_url" ] || { echo "run_pictures.sh: the content server did not start" >&2; exit 1; }
+fi
+trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null' EXIT
 
 # One session: renderer size script.
 session() {
@@ -40,8 +54,18 @@ session() {
   else
     unset SDL_VIDEODRIVER SDL_RENDER_DRIVER
   fi
+  # A screen that needs the server names its flags on a "# picture-server" line.
+  local extra=()
+  if grep -q '^# picture-server' "$script"; then
+    if [ -z "$server_url" ]; then
+      echo "skipped $renderer $size $name: no content server (CONTENT_SERVER)"
+      return
+    fi
+    read -r -a extra <<<"$(sed -n 's/^# picture-server//p' "$script" | head -1)"
+    extra+=(--server "$server_url")
+  fi
   (cd "$dir" && SDL_AUDIODRIVER=dummy "$app" --headless --log-level debug \
-     --data-dir "$dir/data" --size "$size" --script "$script" >run.log 2>&1)
+     --data-dir "$dir/data" --size "$size" --script "$script" "${extra[@]}" >run.log 2>&1)
   local code=$?
   if [ $code -ne 0 ]; then
     echo "FAIL $renderer $size $name: exit $code: $(grep -h 'script: line' "$dir/run.log" | grep -v '^\[debug\]' | head -1)"
@@ -52,7 +76,7 @@ session() {
   fi
 }
 export -f session
-export app out
+export app out server_url
 
 for size in "${sizes[@]}"; do
   for script in "$here"/*.script; do
