@@ -17,28 +17,17 @@ rm -rf "$out"
 mkdir -p "$out/recorded/data" "$out/replayed/data"
 # A window run goes on after the script's last line: end it there.
 (cat "$script"; echo; echo quit) > "$out/session.script"
-server_pid=""
+. "$(dirname "${BASH_SOURCE[0]}")/content_server.sh"
+trap stop_content_server EXIT
 url="http://127.0.0.1:9"
 start_server() {
   [ -n "$server" ] || return 0
-  exec 3< <("$server" --port 0 --log "$out/posts_$1.log" 2>&1)
-  server_pid=$!
-  url=""
-  while IFS= read -r -t 10 line <&3; do
-    if [[ "$line" =~ listening\ on\ ([0-9.]+:[0-9]+) ]]; then url="http://${BASH_REMATCH[1]}"; break; fi
-  done
-  if [ -z "$url" ]; then
+  if ! start_content_server "$server" "$out/posts_$1.log"; then
     echo "record_replay.sh: the content server did not start" >&2
     exit 1
   fi
+  url="$server_url"
 }
-stop_server() {
-  [ -n "$server_pid" ] || return 0
-  kill "$server_pid" 2>/dev/null
-  wait "$server_pid" 2>/dev/null
-  server_pid=""
-}
-trap stop_server EXIT
 start_server recorded
 common=(--log-level debug --server "$url" "$@")
 if [ "$mode" = window ]; then
@@ -56,7 +45,7 @@ else
      --script "$out/session.script" --record "$out/session.rec" --slow-frames "$slow" >/dev/null 2>&1)
 fi
 code=$?
-stop_server
+stop_content_server
 if [ "$code" != 0 ] || [ ! -s "$out/session.rec" ]; then
   echo "record_replay.sh: the recorded run exited with $code (log: $out/recorded/data)" >&2
   exit 1
@@ -66,7 +55,7 @@ common=(--log-level debug --server "$url" "$@")
 (cd "$out/replayed" && "$app" --headless "${common[@]}" --data-dir "$out/replayed/data" \
    --script "$out/session.rec" >/dev/null 2>&1)
 code=$?
-stop_server
+stop_content_server
 if [ "$code" != 0 ]; then
   echo "record_replay.sh: the replay exited with $code (log: $out/replayed/data)" >&2
   exit 1

@@ -30,17 +30,12 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 # One content server on a free loopback port for the screens that need one
 # (each session still starts in a data folder of its own).
-server_pid=""
-server_url=""
-if [ -n "${CONTENT_SERVER:-}" ]; then
-  exec {sfd}< <("$CONTENT_SERVER" --port 0 --log "$out/server_posts.log" 2>&1)
-  server_pid=$!
-  while IFS= read -r -t 10 line <&"$sfd"; do
-    if [[ "$line" =~ listening\ on\ ([0-9.]+:[0-9]+) ]]; then server_url="http://${BASH_REMATCH[1]}"; break; fi
-  done
-  [ -n "$server_url" ] || { echo "run_pictures.sh: the content server did not start" >&2; exit 1; }
+. "$here/../content_server.sh"
+if [ -n "${CONTENT_SERVER:-}" ] && ! start_content_server "$CONTENT_SERVER" "$out/server_posts.log"; then
+  echo "run_pictures.sh: the content server did not start" >&2
+  exit 1
 fi
-trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null' EXIT
+trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; stop_content_server' EXIT
 
 # One session: renderer size script.
 session() {
