@@ -619,10 +619,13 @@ TEST_F(SenderTest, AFailureMidBacklogStopsThePassAndKeepsTheRest) {
   // The second post fails: the first one's 500 events are gone, the other 201 wait.
   Fault("/q.php=max-body:" + std::to_string(1 << 30));
   engine::RoutineHandle send = Send("ubid");
-  for (int i = 0; i < 2000 && Posts().empty(); ++i) {
+  // Up to a minute: on a loaded machine the first post can take seconds, and switching the fault
+  // before it is recorded would fail the first post instead of the second.
+  for (int i = 0; i < 12000 && Posts().empty(); ++i) {
     StepFrames(1);
     engine::WebRequestSystem::Instance().WaitAndPoll(5);
   }
+  ASSERT_FALSE(Posts().empty()) << "the first post never reached the collector";
   Fault("/q.php=status:503");
   ASSERT_TRUE(RunUntilEnded({send}));
   json posts = Posts();

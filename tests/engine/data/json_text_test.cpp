@@ -28,7 +28,9 @@ TEST(ParseJson, RefusesWhatIsNotJsonOrNestsTooDeep) {
     std::string problem;
     EXPECT_EQ(ParseJson(c.text, out, problem), c.ok) << c.text.substr(0, 40);
     EXPECT_EQ(problem, c.problem) << c.text.substr(0, 40);
-    if (!c.ok) EXPECT_TRUE(out.is_null());
+    if (!c.ok) {
+      EXPECT_TRUE(out.is_null());
+    }
   }
   nlohmann::ordered_json ordered;
   std::string problem;

@@ -154,8 +154,9 @@ TEST_F(PlayerPrefsTest, AnUnwritableFolderIsReportedOnceAMinuteNotEveryFrame) {
     log().Clear();
     FileIO::FailStepForTesting(c.step, c.err);
     PlayerPrefs::Open(file);
-    if (std::string(c.step) == "create")
+    if (std::string(c.step) == "create") {
       EXPECT_EQ(log().Count("the data folder '" + harness.dataDir().string() + "' cannot be written (" + c.reason + ")"), 1);
+    }
     for (int i = 0; i < 600; ++i) {  // ten seconds of frames, a change in each
       PlayerPrefs::SetInt("frame", i);
       StepFrames(1);

@@ -143,7 +143,9 @@ TEST_F(TemplateTest, DeepNestingIsRefusedWithOneLine) {
     auto templ = Template::FromText(nested(c.levels), "deep.json");
     GameObject* made = templ ? Instantiate(templ) : nullptr;
     EXPECT_EQ(made != nullptr, c.loads) << c.levels;
-    if (!c.loads) EXPECT_EQ(log().Count("deep.json: nested deeper than 128 levels"), 1) << c.levels;
+    if (!c.loads) {
+      EXPECT_EQ(log().Count("deep.json: nested deeper than 128 levels"), 1) << c.levels;
+    }
     if (made) DestroyImmediate(made);
   }
   // A chain of templates deeper than the object limit, each file shallow.
