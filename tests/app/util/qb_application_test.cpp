@@ -331,6 +331,8 @@ TEST(LocalPushDateTest, OnlyFourteenDigitsOfARealMomentParse) {
       EXPECT_EQ(LocalPush::FormatDate(*when), c.text);
     }
   }
+  // Past the clock's range (it ends in 2262): the latest moment, so an event starting then never shows.
+  EXPECT_EQ(LocalPush::ParseDate("24200101000000"), Clock::TimePoint::max());
 }
 
 TEST(LocalPushDateTest, ReminderDaysAreCalendarDaysAcrossTheEndOfSummerTime) {
