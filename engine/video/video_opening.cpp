@@ -15,10 +15,10 @@ namespace engine {
 struct VideoOpening::Job {
   std::atomic<bool> done{false};
   std::string file;
+  std::unique_ptr<IVideoDecoder> decoder;  // made on the main thread, where the backend is chosen
   Opened opened;
 
   void Run() {
-    std::unique_ptr<IVideoDecoder> decoder = VideoBackend::Create();
     if (decoder->Open(file, &opened.error)) {
       opened.pcm = decoder->DecodeAudio();
       decoder->FrameAt(0, opened.first);
@@ -34,6 +34,7 @@ std::unique_ptr<VideoOpening> VideoOpening::Start(const std::string& file, const
   std::unique_ptr<VideoOpening> opening(new VideoOpening());
   auto job = std::make_shared<Job>();
   job->file = file;
+  job->decoder = VideoBackend::Create();
   opening->job_ = job;
   opening->handover_ = Handover::Begin("video");
   if (Application::isHeadless()) {
