@@ -239,32 +239,19 @@ bool ProbePicture(const std::string& path, int& width, int& height) {
   return true;
 }
 
-bool EncodePngMemory(const Image& image, std::vector<uint8_t>& out, std::string* error, PngChannels channels) {
-  if (image.Empty()) {
-    SetError(error, "PNG: empty image");
-    return false;
-  }
+namespace {
+// Packed 8-bit pixels (3 or 4 channels, as `format` says) to PNG bytes.
+bool WritePng(const uint8_t* pixels, int width, int height, png_uint_32 format, std::vector<uint8_t>& out,
+              std::string* error) {
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(image.width);
-  png.height = static_cast<png_uint_32>(image.height);
-  png.format = channels == PngChannels::Rgb ? PNG_FORMAT_RGB : PNG_FORMAT_RGBA;
+  png.width = static_cast<png_uint_32>(width);
+  png.height = static_cast<png_uint_32>(height);
+  png.format = format;
   // Favouring speed makes a 1024 x 1024 canvas encode about 8 times faster (9 ms instead of 74)
   // for files that stay small next to the raw pixels; paintings are saved on every scene change.
   png.flags = PNG_IMAGE_FLAG_FAST;
-
-  const uint8_t* pixels = image.rgba.data();
-  std::vector<uint8_t> rgb;
-  if (channels == PngChannels::Rgb) {
-    rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
-    for (size_t s = 0, d = 0; d < rgb.size(); s += 4, d += 3) {
-      rgb[d] = pixels[s];
-      rgb[d + 1] = pixels[s + 1];
-      rgb[d + 2] = pixels[s + 2];
-    }
-    pixels = rgb.data();
-  }
 
   // The bound on the encoded size lets the encoder run once instead of twice (measure, write).
   png_alloc_size_t bytes = PNG_IMAGE_PNG_SIZE_MAX(png);
@@ -276,6 +263,34 @@ bool EncodePngMemory(const Image& image, std::vector<uint8_t>& out, std::string*
   encoded.resize(bytes);
   out = std::move(encoded);
   return true;
+}
+}  // namespace
+
+bool EncodePngMemory(const Image& image, std::vector<uint8_t>& out, std::string* error, PngChannels channels) {
+  if (image.Empty()) {
+    SetError(error, "PNG: empty image");
+    return false;
+  }
+  if (channels == PngChannels::Rgba) return WritePng(image.rgba.data(), image.width, image.height, PNG_FORMAT_RGBA, out, error);
+  RgbImage rgb;
+  rgb.width = image.width;
+  rgb.height = image.height;
+  rgb.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
+  const uint8_t* pixels = image.rgba.data();
+  for (size_t s = 0, d = 0; d < rgb.rgb.size(); s += 4, d += 3) {
+    rgb.rgb[d] = pixels[s];
+    rgb.rgb[d + 1] = pixels[s + 1];
+    rgb.rgb[d + 2] = pixels[s + 2];
+  }
+  return EncodePngMemory(rgb, out, error);
+}
+
+bool EncodePngMemory(const RgbImage& image, std::vector<uint8_t>& out, std::string* error) {
+  if (image.Empty()) {
+    SetError(error, "PNG: empty image");
+    return false;
+  }
+  return WritePng(image.rgb.data(), image.width, image.height, PNG_FORMAT_RGB, out, error);
 }
 
 bool EncodePng(const Image& image, const std::string& path, std::string* error, PngChannels channels) {

@@ -59,6 +59,25 @@ struct Image {
   const uint8_t* Row(int y) const { return rgba.data() + static_cast<size_t>(y) * width * 4; }
 };
 
+/// A picture without alpha: RGB8, 3 bytes per pixel, rows packed, row 0 at the top (what a
+/// render target's read-back gives for a photo, where transparency means nothing).
+struct RgbImage {
+  int width = 0;             ///< in pixels
+  int height = 0;            ///< in pixels
+  std::vector<uint8_t> rgb;  ///< width * height * 3 bytes: R, G, B per pixel
+
+  /// True when the picture has no pixels (or its buffer does not match its size).
+  bool Empty() const {
+    return width <= 0 || height <= 0 || rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
+  }
+  /// The pixel at (x, y) as an opaque Rgba8; transparent black outside the picture.
+  Rgba8 Pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height || Empty()) return {};
+    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2], 255};
+  }
+};
+
 /// Largest picture side the decoders accept, in pixels; larger pictures are refused before any
 /// pixel memory is taken (a picture from a server must not exhaust memory).
 inline constexpr int kMaxImageSide = 16384;
@@ -94,6 +113,9 @@ inline bool DecodePngMemory(const std::vector<uint8_t>& bytes, Image& out, std::
 /// encoder failure, with a reason in `error`.
 bool EncodePngMemory(const Image& image, std::vector<uint8_t>& out, std::string* error = nullptr,
                      PngChannels channels = PngChannels::Rgba);
+
+/// Encodes an RGB picture as PNG bytes (colour type RGB) into `out` (replaced); see above.
+bool EncodePngMemory(const RgbImage& image, std::vector<uint8_t>& out, std::string* error = nullptr);
 
 /// Encodes a picture as a PNG file, written atomically (engine::FileIO, which also makes a
 /// missing folder), so a reader never sees half a file and a failure keeps the old file.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/class_state.h"
+#include "engine/core/game_object.h"
 #include "engine/core/screen.h"
 #include "engine/data/field_reader.h"
 #include "engine/ui/canvas_scaler.h"
@@ -25,11 +26,14 @@ void Canvas::Deserialize(FieldReader& in) {
   in.Read("planeDistance", planeDistance);
   in.Read("overrideSorting", overrideSorting);
   in.Ref("worldCamera", worldCamera);
+  in.Read("worldCameraName", worldCameraName);
 }
 
 void Canvas::OnEnable() {
   if (std::find(Canvases().begin(), Canvases().end(), this) == Canvases().end()) Canvases().push_back(this);
   if (!scaler_) scaler_ = GetComponent<CanvasScaler>();
+  if (!worldCamera && !worldCameraName.empty())
+    if (GameObject* named = GameObject::Find(worldCameraName)) worldCamera = Ref<Camera>(named->GetComponent<Camera>());
   UpdateRootTransform();
 }
 

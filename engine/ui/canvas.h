@@ -9,6 +9,7 @@
 // which case it sorts by its own sortingOrder (drop-down lists use this).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -26,13 +27,17 @@ class Canvas : public UIBehaviour {
   Canvas() : UIBehaviour(kCanvas) {}
   const char* TypeName() const override { return "Canvas"; }
   /// "renderMode" (name), "sortingOrder", "planeDistance", "overrideSorting",
-  /// "worldCamera" (a path in the same file; usually assigned from code).
+  /// "worldCamera" (a path in the same file; usually assigned from code), "worldCameraName"
+  /// (a scene object's name, for templates whose camera is in the scene).
   void Deserialize(FieldReader& in) override;
   void OnEnable() override;
   void OnDisable() override;
 
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   Ref<Camera> worldCamera;
+  /// Taken as worldCamera when the canvas is enabled without one: the camera on the scene
+  /// object of this name.
+  std::string worldCameraName;
   int sortingOrder = 0;
   /// World units in front of the camera (ScreenSpaceCamera).
   float planeDistance = 100;

@@ -32,8 +32,8 @@ void CanvasFrame::Build() {
   LayoutRebuilder::Run(layout_);
 
   // Clip rects after layout, parents before children (a child clip lists after its parent).
-  const float h = static_cast<float>(Screen::height());
   for (Clip& clip : clips_) {
+    const float h = clip.camera ? clip.camera->surfaceSize().y : static_cast<float>(Screen::height());
     float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
     for (const Vector3& corner : clip.rect->worldCorners()) {
       Vector3 s = clip.camera ? clip.camera->WorldToScreenPoint(corner) : corner;
@@ -156,7 +156,8 @@ Rect WindowBox(const RectTransform& rt, const Matrix4& world, const Camera* came
 void CanvasFrame::Draw(RenderContext& render, const Camera* camera) const {
   RenderDevice* device = render.device();
   if (!device) return;
-  const float screenW = static_cast<float>(Screen::width()), screenH = static_cast<float>(Screen::height());
+  const Vector2 surface = render.surfaceSize();
+  const float screenW = surface.x, screenH = surface.y;
   // Off screen or outside its mask: a long scrolled strip costs only what shows.
   auto culled = [&](const Entry& e, RectTransform* rt, const Matrix4& world) {
     if (e.graphic->DrawsOutsideRect()) return false;

@@ -13,7 +13,7 @@
 namespace engine::ui {
 
 UIDrawContext::UIDrawContext(RenderContext& render, const Camera* camera, const Matrix4& world, Color tint)
-    : render_(render), camera_(camera), world_(world), tint_(tint), screenHeight_(Screen::height()) {}
+    : render_(render), camera_(camera), world_(world), tint_(tint), screenHeight_(render.surfaceSize().y) {}
 
 RenderDevice* UIDrawContext::device() const { return render_.device(); }
 
@@ -33,6 +33,16 @@ void UIDrawContext::DrawRect(Sprite* sprite, const Rect& r, Rect uv, Color color
   if (!d || r.width == 0 || r.height == 0) return;
   const Texture* texture = sprite ? render_.TextureOf(*sprite) : nullptr;
   if (sprite && !texture) return;
+  Color c = color * tint_;
+  if (c.a <= 0) return;
+  std::array<Vector2, 4> corners{ToWindow({r.x, r.y + r.height}), ToWindow({r.x + r.width, r.y + r.height}),
+                                 ToWindow({r.x + r.width, r.y}), ToWindow({r.x, r.y})};
+  d->DrawQuad(texture, corners, uv, c);
+}
+
+void UIDrawContext::DrawTexture(const Texture* texture, const Rect& r, Rect uv, Color color) {
+  RenderDevice* d = device();
+  if (!d || !texture || r.width == 0 || r.height == 0) return;
   Color c = color * tint_;
   if (c.a <= 0) return;
   std::array<Vector2, 4> corners{ToWindow({r.x, r.y + r.height}), ToWindow({r.x + r.width, r.y + r.height}),

@@ -42,13 +42,15 @@ class UIDrawContext {
   void DrawRect(Sprite* sprite, const Rect& local, Rect uv, Color color);
   /// Draws triangles given in local units (uv as DrawRect).
   void DrawTriangles(Sprite* sprite, const Vector2* local, const Vector2* uv, int count, Color color);
+  /// Draws a local rectangle showing part of a device texture (a camera's render target).
+  void DrawTexture(const Texture* texture, const Rect& local, Rect uv, Color color);
 
  private:
   RenderContext& render_;
   const Camera* camera_;
   Matrix4 world_;
   Color tint_;
-  int screenHeight_;
+  float screenHeight_;  // of what is drawn on: the screen or the camera's target
 };
 
 class Graphic : public UIBehaviour {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/dev/coloring/coloring_board_fit.h"
 #include "app/dev/coloring/coloring_make_render_texture.h"
 #include "app/dev/coloring/coloring_tool.h"
 #include "app/dev/coloring/custom_layout_group.h"
@@ -10,8 +11,11 @@
 #include "app/util/qb_list_data_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/screen.h"
 #include "engine/data/component_registry.h"
 #include "engine/data/field_reader.h"
+#include "engine/render/scene/camera.h"
+#include "engine/render/scene/render_texture.h"
 #include "engine/ui/event_system.h"
 
 namespace Quorbel::Dev {
@@ -35,6 +39,40 @@ void ColoringFramework::Awake() {
 void ColoringFramework::Start() {
   TideletBaseFramework::Start();
   corResLoad = StartRoutine(CorFirstLoad(), "CorFirstLoad");
+  DirectMainCameraIntoTarget();
+}
+
+void ColoringFramework::DirectMainCameraIntoTarget() {
+  engine::Camera* camera = engine::Camera::main();
+  if (!camera) {
+    engine::Log::Warning("[Coloring] no main camera: the board is not drawn into a render target");
+    return;
+  }
+  if (screenTarget_) screenTarget_->Release();
+  screenTarget_ = std::make_shared<engine::RenderTexture>(engine::Screen::width(), engine::Screen::height(), -1);
+  camera->targetTexture = screenTarget_;
+}
+
+void ColoringFramework::Update() {
+  // A target of the old size would show the board stretched and save a photo of a screen
+  // that is gone; a new one of the new size is drawn in this very frame.
+  engine::Camera* camera = engine::Camera::main();
+  if (screenTarget_ && camera && camera->targetTexture == screenTarget_ &&
+      (screenTarget_->width() != engine::Screen::width() || screenTarget_->height() != engine::Screen::height())) {
+    DirectMainCameraIntoTarget();
+    engine::Log::Info("[Coloring] render target follows the screen: " + std::to_string(engine::Screen::width()) + "x" +
+                      std::to_string(engine::Screen::height()));
+  }
+  TideletBaseFramework::Update();
+}
+
+void ColoringFramework::OnDestroy() {
+  if (engine::Camera* camera = engine::Camera::main(); camera && camera->targetTexture) {
+    camera->targetTexture->Release();
+    camera->targetTexture.reset();
+  }
+  if (screenTarget_) screenTarget_->Release();
+  screenTarget_.reset();
 }
 
 engine::Routine ColoringFramework::CorFirstLoad() {
@@ -80,6 +118,7 @@ void ColoringFramework::LoadResoures(int index) {
 void RegisterColoringComponents() {
   ColoringFramework::RegisterComponent();
   ColoringMakeRenderTexture::RegisterComponent();
+  ColoringBoardFit::RegisterComponent();
   ColoringTool::RegisterComponent();
   UIColoring::RegisterComponent();
   CustomLayoutGroup::RegisterComponent();

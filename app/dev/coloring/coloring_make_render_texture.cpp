@@ -27,6 +27,7 @@
 #include "engine/platform/gallery.h"
 #include "engine/platform/platform.h"
 #include "engine/render/scene/camera.h"
+#include "engine/render/scene/render_texture.h"
 
 namespace Quorbel::Dev {
 
@@ -40,16 +41,6 @@ std::string TwoDigits(int n) {
   char text[16];
   std::snprintf(text, sizeof text, "%02d", n);
   return text;
-}
-
-// Straight-alpha "over" of one picture onto an opaque one of the same size.
-void BlendOver(engine::Image& dst, const engine::Image& src) {
-  if (src.width != dst.width || src.height != dst.height) return;
-  for (size_t i = 0; i < dst.rgba.size(); i += 4) {
-    const int a = src.rgba[i + 3];
-    if (a == 0) continue;
-    for (int c = 0; c < 3; ++c) dst.rgba[i + c] = static_cast<uint8_t>((src.rgba[i + c] * a + dst.rgba[i + c] * (255 - a) + 127) / 255);
-  }
 }
 
 }  // namespace
@@ -86,6 +77,14 @@ void ColoringMakeRenderTexture::OnApplicationPause(bool paused) {
 }
 
 void ColoringMakeRenderTexture::OnApplicationQuit() { SaveRenderTexture(); }
+
+void ColoringMakeRenderTexture::OnApplicationFocus(bool hasFocus) {
+  // The input layer cancels the touches of a window that loses the focus, and a cancelled touch
+  // gets no end event: without this the toolbar would stay hidden until the next stroke ends.
+  if (hasFocus || lstTouchPoint.empty()) return;
+  lstTouchPoint.clear();
+  if (!isClearEnd) SetOverlayActive(true);  // a running clear shows it when it ends
+}
 
 engine::Routine ColoringMakeRenderTexture::InitRenderTarget() {
   isMute = true;
@@ -338,15 +337,6 @@ void ColoringMakeRenderTexture::SaveRenderTextureInGallery() {
   corSaveInGallery = StartRoutine(CorSaveRenderTextureInGallery(), "CorSaveRenderTextureInGallery");
 }
 
-engine::Image ColoringMakeRenderTexture::ComposeGalleryPicture() const {
-  if (!renderTargetTexture || renderTargetTexture->image().Empty()) return {};
-  engine::Image picture = renderTargetTexture->image();
-  for (size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
-  if (outlineRendere && outlineRendere->sprite) BlendOver(picture, outlineRendere->sprite->image());
-  if (frameTexture_) BlendOver(picture, frameTexture_->image());
-  return picture;
-}
-
 engine::Routine ColoringMakeRenderTexture::CorSaveRenderTextureInGallery() {
   QBPermissionOperator* permissions = QBPermissionOperator::Instance();
   PermissionState state = permissions ? permissions->CheckPermission(PermissionType::Storage) : PermissionState::Denied;
@@ -355,16 +345,24 @@ engine::Routine ColoringMakeRenderTexture::CorSaveRenderTextureInGallery() {
         QBPermissionOperator::qbPermission->corRequestPermission(PermissionType::Storage)));
     state = permissions->CheckPermission(PermissionType::Storage);
   }
-  engine::Image picture = state == PermissionState::Denied ? engine::Image{} : ComposeGalleryPicture();
-  if (state == PermissionState::Denied || picture.Empty()) {
+  // The photo is what the main camera sees: board, outline and frame, without the overlay.
+  engine::Camera* camera = engine::Camera::main();
+  const std::shared_ptr<engine::RenderTexture> target = camera ? camera->targetTexture : nullptr;
+  if (state == PermissionState::Denied || !target) {
     Util::QBNativePopupController::ShowToast(engine::Localization::Get("photo_access_denied_msg"), false);
-    engine::Log::Info("[Coloring] gallery save refused: no storage permission");
+    engine::Log::Info(state == PermissionState::Denied ? "[Coloring] gallery save refused: no storage permission"
+                                                       : "[Coloring] gallery save refused: the main camera has no render target");
     co_return;
   }
   isSaveEnd = true;
+  engine::RgbImage picture;
   std::vector<uint8_t> png;
   std::string why;
-  if (!engine::EncodePngMemory(picture, png, &why, engine::PngChannels::Rgb)) {
+  const engine::Rect whole{0, 0, static_cast<float>(target->width()), static_cast<float>(target->height())};
+  if (!target->ReadPixels(whole, picture)) {
+    engine::Log::Error("[Coloring] gallery picture not read from the render target");
+    Util::QBNativePopupController::ShowToast(engine::Localization::Get("photo_saved_failed_msg"), false);
+  } else if (!engine::EncodePngMemory(picture, png, &why)) {
     engine::Log::Error("[Coloring] gallery picture not encoded: " + why);
     Util::QBNativePopupController::ShowToast(engine::Localization::Get("photo_saved_failed_msg"), false);
   } else {

@@ -1,8 +1,9 @@
 // The colouring canvas: the paintable picture of the current board. It turns
 // a finger's path into brush stamps (one segment of 20 stamps per frame),
 // switches tools, clears with a one-second fade, keeps each board's painting
-// as a PNG file in the local data folder, and saves a picture of the board to
-// the gallery after the storage permission check.
+// as a PNG file in the local data folder, and saves what the main camera sees
+// (read back from its render target) to the gallery after the storage
+// permission check.
 //
 // It sits on the activity template's "ColoringCanvas" object (with the 2D
 // collider touches hit) and uses its children "ColoringOutline" (the line
@@ -58,6 +59,9 @@ class ColoringMakeRenderTexture : public QBBaseInteractive {
   void OnDisable() override;
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
+  /// Losing the focus cancels a stroke without an end: the stroke stops and the overlay it hid
+  /// comes back.
+  void OnApplicationFocus(bool hasFocus) override;
 
   /// The first load of a visit: sounds, the board, the screen resources.
   engine::Routine InitRenderTarget();
@@ -129,8 +133,6 @@ class ColoringMakeRenderTexture : public QBBaseInteractive {
   void PlaySoundDelay(int index);
   void LoadUIResources();
   void SetOverlayActive(bool active);
-  /// Board, outline and frame as the child saw them, without the overlay (RGB).
-  engine::Image ComposeGalleryPicture() const;
   engine::Routine CorPendingDrawRenderTarget();
   engine::Routine CorInitRenderTargetTexture();
   engine::Routine CorClearRenderTextrue();

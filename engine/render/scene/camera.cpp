@@ -5,6 +5,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/screen.h"
 #include "engine/data/field_reader.h"
+#include "engine/render/scene/render_texture.h"
 
 namespace engine {
 namespace {
@@ -37,8 +38,14 @@ Camera* Camera::main() {
 
 const std::vector<Camera*>& Camera::allCameras() { return Cameras(); }
 
+Vector2 Camera::surfaceSize() const {
+  if (targetTexture) return {static_cast<float>(targetTexture->width()), static_cast<float>(targetTexture->height())};
+  return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+}
+
 Rect Camera::pixelRect() const {
-  float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  const Vector2 size = surfaceSize();
+  const float w = size.x, h = size.y;
   return {rect.x * w, rect.y * h, rect.width * w, rect.height * h};
 }
 

@@ -40,6 +40,11 @@ Texture* RenderContext::TextureOf(Sprite& sprite) {
 
 Vector2 RenderContext::ToWindow(Vector2 screen) { return {screen.x, static_cast<float>(Screen::height()) - screen.y}; }
 
+Vector2 RenderContext::surfaceSize() const {
+  if (surface_.x > 0 && surface_.y > 0) return surface_;
+  return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+}
+
 void RenderContext::DrawSprite(Sprite& sprite, const Matrix4& world, const Camera& camera, Color tint, bool flipX,
                                bool flipY, Vector2 sizeOverride) {
   if (!device_) return;
@@ -53,7 +58,10 @@ void RenderContext::DrawSprite(Sprite& sprite, const Matrix4& world, const Camer
                             {(1 - p.x) * s.x, -p.y * s.y, 0},
                             {-p.x * s.x, -p.y * s.y, 0}};
   std::array<Vector2, 4> corners;
-  for (int i = 0; i < 4; ++i) corners[i] = ToWindow(camera.WorldToScreenPoint(world.MultiplyPoint(local[i])));
+  for (int i = 0; i < 4; ++i) {
+    const Vector3 p = camera.WorldToScreenPoint(world.MultiplyPoint(local[i]));
+    corners[i] = ToSurface({p.x, p.y});
+  }
   Rect uv{flipX ? 1.0f : 0.0f, flipY ? 1.0f : 0.0f, flipX ? -1.0f : 1.0f, flipY ? -1.0f : 1.0f};
   device_->DrawQuad(texture, corners, uv, tint);
 }

@@ -28,6 +28,12 @@ class RenderContext {
 
   /// Window pixel (origin top-left) of a screen point (origin bottom-left).
   static Vector2 ToWindow(Vector2 screen);
+  /// The size of what is drawn on now: the screen, or the target texture of the camera being
+  /// drawn (the render system sets it around each camera).
+  Vector2 surfaceSize() const;
+  void SetSurfaceSize(Vector2 size) { surface_ = size; }
+  /// Surface pixel (origin top-left) of a point in the surface's pixels (origin bottom-left).
+  Vector2 ToSurface(Vector2 point) const { return {point.x, surfaceSize().y - point.y}; }
 
   /// Draws a sprite's quad: local corners from the sprite's pivot and size,
   /// through `world`, through the camera, to the window.
@@ -46,6 +52,7 @@ class RenderContext {
  private:
   RenderDevice* device_;
   TextRasterizer* text_;
+  Vector2 surface_{0, 0};  // 0 x 0: the screen
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/data/component_registry.h"
 #include "engine/data/resources.h"
 #include "engine/render/scene/camera.h"
+#include "engine/render/scene/render_texture.h"
 #include "engine/render/scene/renderer_2d.h"
 #include "engine/render/scene/sprite_renderer.h"
 
@@ -71,21 +72,26 @@ void RenderSystem::RemovePass(int id) {
   std::erase_if(passes_, [id](const Pass& p) { return p.id == id; });
 }
 
-void RenderSystem::DrawScene(RenderDevice& target) {
+void RenderSystem::DrawScene(RenderDevice& target, bool targetsOnly) {
   context_.SetDevice(&target);
   Screen::SetSize(target.Width(), target.Height());
-  target.BeginFrame(Color::black());
+  if (!targetsOnly) target.BeginFrame(Color::black());
   std::vector<Camera*> cameras;
   for (Camera* c : Camera::allCameras())
-    if (c->isActiveAndEnabled()) cameras.push_back(c);
+    if (c->isActiveAndEnabled() && (!targetsOnly || c->targetTexture)) cameras.push_back(c);
   std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
   std::vector<Item> items;
   const auto& renderers = Renderer2D::All();
   for (Camera* camera : cameras) {
+    RenderTexture* texture = camera->targetTexture.get();
+    // A target the device cannot make (logged there) leaves its camera undrawn, not on the screen.
+    if (texture && (!texture->Create() || !target.SetRenderTarget(texture->texture()))) continue;
+    const Vector2 surface = camera->surfaceSize();
+    context_.SetSurfaceSize(surface);
     Rect px = camera->pixelRect();
-    // Device viewports are in window pixels from the top-left.
-    Rect window{px.x, static_cast<float>(Screen::height()) - px.y - px.height, px.width, px.height};
+    // Device viewports are in surface pixels from the top-left.
+    Rect window{px.x, surface.y - px.y - px.height, px.width, px.height};
     if (camera->clearFlags == CameraClearFlags::SolidColor) target.FillRect(window, camera->backgroundColor, BlendMode::None);
     items.clear();
     for (size_t i = 0; i < renderers.size(); ++i) {
@@ -100,9 +106,12 @@ void RenderSystem::DrawScene(RenderDevice& target) {
     for (const Item& it : items) it.renderer->Draw(context_, *camera);
     for (Pass& p : passes_)
       if (p.camera) p.camera(context_, *camera);
+    if (texture) target.SetRenderTarget(nullptr);
+    context_.SetSurfaceSize({0, 0});
   }
-  for (Pass& p : passes_)
-    if (p.overlay) p.overlay(context_);
+  if (!targetsOnly)
+    for (Pass& p : passes_)
+      if (p.overlay) p.overlay(context_);
   context_.SetDevice(device_.get());
 }
 
@@ -140,6 +149,10 @@ bool RenderSystem::Capture(Image& out) {
   // The back buffer now holds a frame that was not presented.
   Invalidate();
   return device_->ReadPixels(out);
+}
+
+void RenderSystem::DrawTargetsNow() {
+  if (device_) DrawScene(*device_, true);
 }
 
 bool RenderSystem::CaptureTo(const std::string& path) {

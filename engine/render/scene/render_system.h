@@ -1,13 +1,17 @@
 // Draws every frame: each enabled camera in increasing depth (its background,
 // the world renderers on its layers in sorting order, then the passes drawn
-// by that camera such as UI canvases), then the overlay passes (screen-space
-// canvases, dialogs and toasts above everything), then presents. Headless runs
+// by that camera such as UI canvases) into its target texture or the screen,
+// then the overlay passes (screen-space canvases, dialogs and toasts above
+// everything), then presents. Headless runs
 // draw the same pictures offscreen, so screenshots show what a window would.
 //
 // A frame is first written down (FrameRecorder), which costs little next to
 // drawing it; when it would draw exactly what the window already shows (no
 // transform, sprite, text, particle, camera or texture changed) nothing is
-// drawn or presented. The game logic runs its frames all the same.
+// drawn or presented. Drawing into a target texture is part of the frame
+// written down, so a frame that changes what a target shows is drawn, and a
+// skipped frame leaves the target as the screen shows it. The game logic
+// runs its frames all the same.
 #pragma once
 
 #include <functional>
@@ -43,6 +47,9 @@ class RenderSystem : public System {
   /// the middle of a frame, as scripted sessions take them).
   bool CaptureTo(const std::string& path);
   bool Capture(Image& out);
+  /// Draws every camera that has a target texture into it now, leaving the screen alone, so a
+  /// target read back in the middle of a frame shows what its camera sees (RenderTexture).
+  void DrawTargetsNow();
 
   int AddCameraPass(CameraPass pass, int order = 0);
   int AddOverlayPass(OverlayPass pass, int order = 0);
@@ -72,7 +79,7 @@ class RenderSystem : public System {
 
  private:
   explicit RenderSystem(std::unique_ptr<RenderDevice> device);
-  void DrawScene(RenderDevice& target);
+  void DrawScene(RenderDevice& target, bool targetsOnly = false);
 
   std::unique_ptr<RenderDevice> device_;
   TextRasterizer text_;

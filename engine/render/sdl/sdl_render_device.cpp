@@ -36,6 +36,27 @@ SDL_Rect ToSdlRect(Rect r) {
 
 std::string SdlError() { return SDL_GetError(); }
 
+// Whether SDL's software renderer copies this draw as one rectangle instead of rasterising
+// triangles: one quad (corners top-left, top-right, bottom-right, bottom-left, triangles
+// 0-1-2 and 0-2-3) upright on whole pixels, in one colour, with the picture upright in it.
+// The copy has no integer products to overflow, and it maps texels to pixels exactly, which
+// triangles split for size do not (a screen-sized picture came out a pixel off).
+bool CopiedAsRectangle(const Vertex* v, int count, const int* indices, int indexCount) {
+  static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+  if (count != 4 || !indices || indexCount != 6 || !std::equal(indices, indices + 6, kQuad)) return false;
+  auto px = [](float f) { return std::floor(f + 0.5f); };
+  const bool upright = px(v[0].position.x) == px(v[3].position.x) && px(v[1].position.x) == px(v[2].position.x) &&
+                       px(v[0].position.y) == px(v[1].position.y) && px(v[2].position.y) == px(v[3].position.y);
+  const bool pictureUpright = v[0].uv.x == v[3].uv.x && v[1].uv.x == v[2].uv.x && v[0].uv.y == v[1].uv.y &&
+                              v[2].uv.y == v[3].uv.y;
+  auto same = [](Color a, Color b) {
+    const SDL_Color x = ToSdl(a), y = ToSdl(b);
+    return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
+  };
+  const bool oneColour = same(v[0].color, v[1].color) && same(v[0].color, v[2].color) && same(v[0].color, v[3].color);
+  return upright && pictureUpright && oneColour;
+}
+
 // SDL_RENDER_DRIVER=software picks SDL's software renderer by name, whatever flags are asked.
 bool SoftwareAsked() {
   const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
@@ -386,7 +407,8 @@ void SdlRenderDevice::DrawGeometry(const Texture* texture, const Vertex* vertice
       indexCount = count;
     }
   }
-  if (software_ && SplitForSoftwareRaster(texture, vertices, count, indices, indexCount)) {
+  if (software_ && !CopiedAsRectangle(vertices, count, indices, indexCount) &&
+      SplitForSoftwareRaster(texture, vertices, count, indices, indexCount)) {
     vertices = split_.data();
     count = static_cast<int>(split_.size());
     // SDL's software path merges two consecutive triangles that share two corners into one

@@ -1,13 +1,16 @@
 // A headless engine with the app's real assets for an activity:
 // templates, animators, physics, a silent mixer, the UI, the platform fakes,
 // the scene flow's and every activity's components, and a scene with the
-// two cameras. Random draws come from a queue the test fills; an empty queue
-// draws the lowest value.
+// two cameras as the activity scene sets them. Random draws come from a queue
+// the test fills; an empty queue draws the lowest value. With `drawn` the
+// frames are also drawn, headless by the software renderer, for tests that
+// read pixels back.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <string>
 #include <vector>
@@ -41,6 +44,7 @@
 #include "engine/render/scene/render_system.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_system.h"
+#include "engine/render/render_device.h"
 #include "engine/runtime/engine_parts.h"
 #include "tests/support/engine_harness.h"
 
@@ -48,14 +52,26 @@ namespace Quorbel::Dev::testing {
 
 class ActivityTest : public engine::testing::EngineTest {
  protected:
-  void SetUpEngine(const std::string& contentsName, int width = 1600, int height = 900) {
+  void SetUpEngine(const std::string& contentsName, int width = 1600, int height = 900, bool drawn = false) {
     engine::Screen::SetSize(width, height);
     engine::Application::SetPersistentDataPath(harness.dataDir().string());
     engine::PlayerPrefs::Open((harness.dataDir() / "prefs.json").string());
     engine::Resources::SetRoots(DefaultAssetRoots());
     engine::RegisterEngineTypes();
     RegisterAppComponents();
-    engine::InstallEngineSystems(engine());
+    engine::EngineSystems systems;
+    if (drawn) {
+      setenv("SDL_VIDEODRIVER", "offscreen", 1);
+      setenv("SDL_RENDER_DRIVER", "software", 1);
+      engine::DeviceOptions options;
+      options.headless = true;
+      options.width = width;
+      options.height = height;
+      std::string error;
+      systems.device = engine::RenderDevice::Create(options, &error);
+      EXPECT_NE(systems.device, nullptr) << error;
+    }
+    render = engine::InstallEngineSystems(engine(), std::move(systems));
     fakes = engine::Platform::InstallForTests(&engine());
     Util::QBListDataManager::activityName = "games";
     Util::QBListDataManager::contentsName = contentsName;
@@ -66,7 +82,10 @@ class ActivityTest : public engine::testing::EngineTest {
     main->AddComponent<engine::Camera>()->orthographicSize = 5;
     engine::GameObject* ui = engine::GameObject::Create("UICamera");
     ui->transform()->SetPosition({0, 0, -10});
-    ui->AddComponent<engine::Camera>()->depth = 1;
+    auto* uiCamera = ui->AddComponent<engine::Camera>();
+    uiCamera->depth = 1;
+    uiCamera->clearFlags = engine::CameraClearFlags::Depth;
+    uiCamera->cullingMask = 0;
     engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
   }
 
@@ -118,6 +137,8 @@ class ActivityTest : public engine::testing::EngineTest {
 
   std::deque<int> draws;
   int drawCount = 0;
+  /// The render system when the frames are drawn, else nullptr.
+  engine::RenderSystem* render = nullptr;
   engine::GameObject* overlay = nullptr;
   engine::FakePlatform fakes;
 };

@@ -19,15 +19,11 @@ here="$(cd "$(dirname "$0")" && pwd)"
 rm -rf "$out"
 mkdir -p "$out"
 
-# One X display for the OpenGL sessions, on a free number, large enough for the largest size.
-xvfb_pid=""
-if [ -z "${DISPLAY:-}" ]; then
-  exec {fd}<> <(:)
-  Xvfb -displayfd "$fd" -screen 0 2560x1600x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  read -r -t 20 number <&"$fd" || { echo "run_pictures.sh: Xvfb did not start" >&2; kill "$xvfb_pid"; exit 1; }
-  export DISPLAY=":$number"
-fi
+# Without a display, each accelerated session gets an X server of its own (large enough for the
+# largest size): on a shared one, the window another session maps takes the focus, and a window
+# that loses the focus cancels its pointers, which cut a scripted drag short.
+own_display=""
+[ -n "${DISPLAY:-}" ] || own_display=1
 # One content server on a free loopback port for the screens that need one
 # (each session still starts in a data folder of its own).
 . "$here/../content_server.sh"
@@ -35,7 +31,7 @@ if [ -n "${CONTENT_SERVER:-}" ] && ! start_content_server "$CONTENT_SERVER" "$ou
   echo "run_pictures.sh: the content server did not start" >&2
   exit 1
 fi
-trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; stop_content_server' EXIT
+trap stop_content_server EXIT
 
 # One session: renderer size script.
 session() {
@@ -43,6 +39,18 @@ session() {
   name="$(basename "$script" .script)"
   dir="$out/$renderer-$size/$name"
   mkdir -p "$dir/data"
+  local xvfb_pid="" number fd
+  if [ "$renderer" != software ] && [ -n "$own_display" ]; then
+    exec {fd}<> <(:)
+    Xvfb -displayfd "$fd" -screen 0 2560x1600x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    if ! read -r -t 20 number <&"$fd"; then
+      echo "FAIL $renderer $size $name: Xvfb did not start"
+      kill "$xvfb_pid" 2>/dev/null
+      return
+    fi
+    export DISPLAY=":$number"
+  fi
   if [ "$renderer" != software ]; then
     # Mesa's software GL on one thread: two sessions at a time already fill two cores.
     export SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER="$renderer" LP_NUM_THREADS=1
@@ -62,6 +70,10 @@ session() {
   (cd "$dir" && SDL_AUDIODRIVER=dummy "$app" --headless --log-level debug \
      --data-dir "$dir/data" --size "$size" --script "$script" "${extra[@]}" >run.log 2>&1)
   local code=$?
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
   if [ $code -ne 0 ]; then
     echo "FAIL $renderer $size $name: exit $code: $(grep -h 'script: line' "$dir/run.log" | grep -v '^\[debug\]' | head -1)"
   elif ! grep -q "render: $renderer renderer" "$dir/run.log"; then
@@ -71,7 +83,7 @@ session() {
   fi
 }
 export -f session
-export app out server_url
+export app out own_display server_url
 
 for size in "${sizes[@]}"; do
   for script in "$here"/*.script; do

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <array>
 #include <unistd.h>
 
 #include <cmath>
@@ -324,6 +326,47 @@ TEST_P(RenderDeviceTest, RenderTargetIsDrawnIntoReadBackAndDrawnAsATexture) {
   EXPECT_TRUE(PixelNear(frame.Pixel(116, 116), kRed));
   EXPECT_TRUE(PixelNear(frame.Pixel(140, 116), kGreen));
   EXPECT_TRUE(PixelNear(frame.Pixel(90, 116), kBlack));
+}
+
+// A screen-sized target shown over the whole screen (a camera's picture under the UI) must come
+// back pixel for pixel: one pixel off or a resampled row shows as a doubled line on the board.
+TEST_P(RenderDeviceTest, AScreenSizedTargetDrawnOverTheScreenIsAPixelExactCopy) {
+  constexpr int kBigW = 1560, kBigH = 720;
+  device.reset();
+  DeviceOptions options;
+  options.headless = GetParam() == Renderer::HeadlessSoftware;
+  options.width = kBigW;
+  options.height = kBigH;
+  device = RenderDevice::Create(options);
+  ASSERT_NE(device, nullptr);
+  Image picture(kBigW, kBigH);
+  for (int y = 0; y < kBigH; ++y)
+    for (int x = 0; x < kBigW; ++x)
+      picture.SetPixel(x, y, Rgba8{static_cast<uint8_t>(x % 3 * 120), static_cast<uint8_t>(y % 2 * 200),
+                                   static_cast<uint8_t>((x / 7 + y / 5) % 2 * 255), 255});
+  auto texture = device->CreateTexture(picture);
+  auto target = device->CreateRenderTarget(kBigW, kBigH);
+  ASSERT_NE(texture, nullptr);
+  ASSERT_NE(target, nullptr);
+  const std::array<Vector2, 4> whole{Vector2{0, 0}, Vector2{kBigW, 0}, Vector2{kBigW, kBigH}, Vector2{0, kBigH}};
+  device->BeginFrame(Color::black());
+  ASSERT_TRUE(device->SetRenderTarget(target.get()));
+  device->DrawQuad(texture.get(), whole);
+  ASSERT_TRUE(device->SetRenderTarget(nullptr));
+  device->DrawQuad(target.get(), whole);
+
+  Image inTarget, onScreen;
+  ASSERT_TRUE(device->ReadPixels(*target, inTarget));
+  ASSERT_TRUE(device->ReadPixels(onScreen));
+  int targetWrong = 0, screenWrong = 0;
+  for (int y = 0; y < kBigH; ++y) {
+    for (int x = 0; x < kBigW; ++x) {
+      if (!PixelNear(inTarget.Pixel(x, y), picture.Pixel(x, y), 2)) ++targetWrong;
+      if (!PixelNear(onScreen.Pixel(x, y), picture.Pixel(x, y), 2)) ++screenWrong;
+    }
+  }
+  EXPECT_EQ(targetWrong, 0) << "pixels of the target that are not the picture's";
+  EXPECT_EQ(screenWrong, 0) << "pixels of the screen that are not the target's";
 }
 
 TEST_P(RenderDeviceTest, OnlyRenderTargetsOfThisDeviceCanBeTargets) {

@@ -2,6 +2,8 @@
 // uploads, clears, painting files, the gallery save, the tool lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -15,12 +17,19 @@
 #include "engine/ui/rect_transform.h"
 #include "app/util/qb_list_data_manager.h"
 #include "app/util/qb_permission_define.h"
+#include "engine/core/application.h"
 #include "engine/core/file_io.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/data/localization.h"
 #include "engine/platform/fake/fake_dialogs.h"
 #include "engine/platform/fake/fake_gallery.h"
 #include "engine/platform/fake/fake_permissions.h"
 #include "engine/render/scene/camera.h"
+#include "engine/render/scene/redraw_pacer.h"
+#include "engine/render/scene/render_texture.h"
+#include "engine/ui/canvas.h"
+#include "app/dev/coloring/coloring_board_fit.h"
 #include "tests/app/dev/activity_fixture.h"
 
 namespace Quorbel::Dev::testing {
@@ -33,10 +42,11 @@ constexpr Rgba8 kWhite{255, 255, 255, 255};
 
 class ColoringTest : public ActivityTest {
  protected:
-  void SetUp() override { SetUpEngine("coloring"); }
+  // Drawn, so the gallery save reads a real render target.
+  void SetUp() override { SetUpEngine("coloring", 1600, 900, true); }
 
   void Open() {
-    engine::GameObject* activity = OpenActivity("coloring");
+    activity = OpenActivity("coloring");
     ASSERT_NE(activity, nullptr);
     framework = activity->GetComponent<ColoringFramework>();
     ASSERT_NE(framework, nullptr);
@@ -88,6 +98,31 @@ class ColoringTest : public ActivityTest {
     return dynamic_cast<engine::ui::RectTransform*>(ui->ListContent(list)->GetChild(index))->anchoredPosition().y;
   }
 
+  // A UI object's box in window pixels (top-left origin), through its canvas's camera.
+  static engine::Rect WindowBoxOf(const std::string& name) {
+    engine::GameObject* object = FindInScene(name);
+    auto* rt = object ? dynamic_cast<engine::ui::RectTransform*>(object->transform()) : nullptr;
+    engine::ui::Canvas* canvas = object ? object->GetComponentInParent<engine::ui::Canvas>() : nullptr;
+    if (!rt || !canvas) {
+      ADD_FAILURE() << "no UI object " << name;
+      return {};
+    }
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const engine::Vector3& corner : rt->worldCorners()) {
+      const engine::Vector2 s = canvas->rootCanvas()->WorldToScreenPoint(corner);
+      const float wy = static_cast<float>(engine::Screen::height()) - s.y;
+      x0 = std::min(x0, s.x), x1 = std::max(x1, s.x), y0 = std::min(y0, wy), y1 = std::max(y1, wy);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+  }
+  // The board's box in window pixels (top-left origin), through the main camera.
+  engine::Rect BoardWindowBox() const {
+    const engine::Vector2 a = ScreenOf(0, 0), b = ScreenOf(static_cast<float>(canvas->refTextureSize[0]),
+                                                           static_cast<float>(canvas->refTextureSize[1]));
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+  }
+
+  engine::GameObject* activity = nullptr;
   ColoringFramework* framework = nullptr;
   ColoringMakeRenderTexture* canvas = nullptr;
   ColoringTool* tool = nullptr;
@@ -299,6 +334,206 @@ TEST_F(ColoringTest, TheSlotsAfterInitToolAndAfterSwitchingLists) {
   Icon(0, 2)->onClick.Invoke();
   EXPECT_EQ(canvas->srcTexture, nullptr);
   EXPECT_EQ(Rgba8::From(canvas->srcColor), (Rgba8{0xff, 0x4d, 0x4d, 255}));
+}
+
+TEST_F(ColoringTest, TheGalleryPictureIsWhatTheMainCameraSeesAtTheScreensSize) {
+  Open();
+  engine::Camera* main = engine::Camera::main();
+  ASSERT_NE(main->targetTexture, nullptr) << "the main camera draws into a render target";
+  EXPECT_EQ(main->targetTexture->width(), 1600);
+  EXPECT_EQ(main->targetTexture->height(), 900);
+  UseFlatColour(engine::Color(1, 0, 0, 1));
+  Press(600, 320);
+  StepFrames(1);
+  harness.Release();
+  StepFrames(2);
+
+  canvas->SaveRenderTextureInGallery();
+  StepFrames(3);
+  ASSERT_EQ(fakes.gallery->saved().size(), 1u);
+  const std::vector<uint8_t>& bytes = fakes.gallery->saved().back().bytes;
+  ASSERT_GT(bytes.size(), 26u);
+  EXPECT_EQ(bytes[25], 2) << "PNG colour type 2: RGB, no alpha";
+  engine::Image photo;
+  ASSERT_TRUE(engine::DecodePngMemory(bytes, photo));
+  EXPECT_EQ(photo.width, 1600);
+  EXPECT_EQ(photo.height, 900);
+
+  engine::Image screen;
+  ASSERT_TRUE(render->Capture(screen));
+  const Rgba8 background = Rgba8::From(main->backgroundColor);
+  const engine::Vector2 painted = ScreenOf(600, 320);
+  const engine::Vector2 white = ScreenOf(200, 100);
+  const int px = static_cast<int>(painted.x), py = static_cast<int>(painted.y);
+  EXPECT_EQ(photo.Pixel(px, py), (Rgba8{255, 0, 0, 255})) << "the stroke on the board";
+  EXPECT_EQ(screen.Pixel(px, py), (Rgba8{255, 0, 0, 255})) << "the screen shows the same board";
+  EXPECT_EQ(photo.Pixel(static_cast<int>(white.x), static_cast<int>(white.y)), kWhite) << "the unpainted canvas";
+  // Where the overlay's buttons and toolbar are on the screen, the photo shows the background.
+  for (const char* name : {"Tray", "SaveBtn", "btn_home"}) {
+    const engine::Rect box = WindowBoxOf(name);
+    const int x = static_cast<int>(box.x + box.width / 2), y = static_cast<int>(box.y + box.height / 2);
+    EXPECT_EQ(photo.Pixel(x, y), background) << name << " is not in the photo";
+    EXPECT_NE(screen.Pixel(x, y), background) << name << " is on the screen";
+  }
+}
+
+TEST_F(ColoringTest, AStillBoardIsNotRedrawnAndAStrokeIs) {
+  Open();
+  StepFrames(120);
+  const long drawn = render->framesDrawn();
+  StepFrames(60);
+  EXPECT_EQ(render->framesDrawn(), drawn) << "nothing moves: the frames through the render target are skipped";
+  UseFlatColour(engine::Color(0, 1, 0, 1));
+  Press(400, 300);
+  // The test harness does not wake the drawing on input as the app's loop does: a still
+  // screen is looked at every few frames.
+  StepFrames(engine::RedrawPacer::kStillCheckEvery);
+  EXPECT_GT(render->framesDrawn(), drawn) << "a stamp changes only the target's picture, and is drawn";
+  harness.Release();
+  StepFrames(2);
+  engine::Image screen;
+  ASSERT_TRUE(render->Capture(screen));
+  const engine::Vector2 p = ScreenOf(400, 300);
+  EXPECT_EQ(screen.Pixel(static_cast<int>(p.x), static_cast<int>(p.y)), (Rgba8{0, 255, 0, 255}));
+}
+
+TEST_F(ColoringTest, LosingTheFocusMidStrokeBringsTheToolbarBack) {
+  Open();
+  Press(300, 300);
+  StepFrames(1);
+  ASSERT_FALSE(overlay->activeSelf()) << "a stroke hides the overlay";
+  // What the window layer does when another window takes the focus.
+  engine::Input::QueueCancelAll();
+  engine::Application::SetFocused(false);
+  engine::World::Current()->ForEachActive([](engine::Component& c) { c.OnApplicationFocus(false); });
+  StepFrames(2);
+  EXPECT_TRUE(overlay->activeSelf()) << "the cancelled stroke gets no end event, the toolbar comes back all the same";
+  EXPECT_TRUE(canvas->lstTouchPoint.empty());
+  engine::Application::SetFocused(true);
+}
+
+TEST_F(ColoringTest, AMainCameraWithoutARenderTargetGivesTheAccessDeniedToast) {
+  Open();
+  engine::Camera::main()->targetTexture.reset();
+  canvas->SaveRenderTextureInGallery();
+  StepFrames(3);
+  ASSERT_FALSE(fakes.dialogs->toasts().empty());
+  EXPECT_EQ(fakes.dialogs->toasts().back().text, engine::Localization::Get("photo_access_denied_msg"));
+  EXPECT_TRUE(fakes.gallery->saved().empty());
+  EXPECT_FALSE(canvas->isSaveEnd);
+}
+
+TEST_F(ColoringTest, LeavingReleasesTheRenderTargetAndGivesTheCameraBack) {
+  Open();
+  engine::Camera* main = engine::Camera::main();
+  const std::shared_ptr<engine::RenderTexture> target = main->targetTexture;
+  ASSERT_NE(target, nullptr);
+  ASSERT_TRUE(target->IsCreated());
+  const float size = main->orthographicSize;
+  engine::Destroy(activity);
+  engine::Destroy(overlay);
+  StepFrames(2);
+  EXPECT_EQ(main->targetTexture, nullptr);
+  EXPECT_FALSE(target->IsCreated());
+  EXPECT_FLOAT_EQ(main->orthographicSize, 5) << "the camera's own size again (it was " << size << ")";
+}
+
+// Without drawing, so the screen size can change under the app as a window resize does.
+class ColoringResizeTest : public ColoringTest {
+ protected:
+  void SetUp() override { SetUpEngine("coloring", 1560, 720, false); }
+};
+
+TEST_F(ColoringResizeTest, TheRenderTargetFollowsTheWindowSize) {
+  Open();
+  engine::Camera* main = engine::Camera::main();
+  ASSERT_NE(main->targetTexture, nullptr);
+  EXPECT_EQ(main->targetTexture->width(), 1560);
+  engine::Screen::SetSize(1280, 800);
+  StepFrames(1);
+  ASSERT_NE(main->targetTexture, nullptr);
+  EXPECT_EQ(main->targetTexture->width(), 1280);
+  EXPECT_EQ(main->targetTexture->height(), 800);
+  EXPECT_EQ(main->pixelRect().width, 1280) << "touches and the camera agree on the pixels";
+}
+
+// At every screen shape the whole board lies clear of the overlay's buttons, and a touch just
+// inside each of its edges paints instead of pressing a button.
+struct ScreenShape {
+  int width, height;
+  bool laidOut;  // the board keeps its laid-out size
+};
+
+class ColoringFitTest : public ColoringTest, public ::testing::WithParamInterface<ScreenShape> {
+ protected:
+  void SetUp() override { SetUpEngine("coloring", GetParam().width, GetParam().height, false); }
+};
+
+TEST_P(ColoringFitTest, TheBoardLiesClearOfTheButtonsAndPaintsToItsEdges) {
+  Open();
+  StepFrames(2);
+  const engine::Rect board = BoardWindowBox();
+  EXPECT_GE(board.x, 0);
+  EXPECT_LE(board.xMax(), static_cast<float>(GetParam().width));
+  for (const char* name : {"btn_home", "btn_prev", "btn_next", "SaveBtn", "ClearBtn", "Tray"}) {
+    const engine::Rect b = WindowBoxOf(name);
+    const bool overlaps = board.x < b.xMax() && b.x < board.xMax() && board.y < b.yMax() && b.y < board.yMax();
+    EXPECT_FALSE(overlaps) << name << " covers part of the board";
+  }
+  auto* fit = activity->GetComponent<ColoringBoardFit>();
+  ASSERT_NE(fit, nullptr);
+  if (GetParam().laidOut)
+    EXPECT_FLOAT_EQ(fit->placement().scale, 1);
+  else
+    EXPECT_LT(fit->placement().scale, 1);
+
+  UseFlatColour(engine::Color(0, 0, 1, 1));
+  const float w = static_cast<float>(canvas->refTextureSize[0]), h = static_cast<float>(canvas->refTextureSize[1]);
+  struct Spot {
+    const char* where;
+    float x, y;
+  };
+  for (const Spot& spot : {Spot{"left edge", 6, h / 2}, Spot{"right edge", w - 6, h / 2}, Spot{"top right", w - 6, h - 6},
+                           Spot{"top left", 6, h - 6}, Spot{"bottom", w / 2, 6}}) {
+    Press(spot.x, spot.y);
+    StepFrames(1);
+    harness.Release();
+    StepFrames(1);
+    EXPECT_EQ(Canvas(static_cast<int>(spot.x), static_cast<int>(spot.y)), (Rgba8{0, 0, 255, 255})) << spot.where;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ColoringFitTest,
+                         ::testing::Values(ScreenShape{1560, 720, true}, ScreenShape{2400, 1080, true},
+                                           ScreenShape{1600, 900, false}, ScreenShape{1280, 800, false},
+                                           ScreenShape{2048, 1536, false}),
+                         [](const ::testing::TestParamInfo<ScreenShape>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+TEST(ColoringBoardPlacement, ShrinksOnlyAsMuchAsTheCoversNeedAndMovesAsLittle) {
+  const engine::Vector2 screen{1000, 600};
+  const engine::Rect board{200, 150, 600, 300};  // centred at (500, 300)
+  struct Case {
+    const char* name;
+    std::vector<engine::Rect> covers;
+    float scale, centreY;
+    bool fits;
+  } cases[] = {
+      {"NothingInTheWay", {}, 1, 300, true},
+      {"ACoverBesideTheColumnIsIgnored", {{0, 0, 150, 600}}, 1, 300, true},
+      {"ACoverBelowPushesItUp", {{0, 0, 1000, 200}}, 1, 350, true},
+      {"AnExactGapKeepsItsSize", {{0, 0, 1000, 200}, {0, 500, 1000, 100}}, 1, 350, true},
+      {"ANarrowerGapShrinksIt", {{0, 0, 1000, 200}, {0, 450, 1000, 150}}, 250.0f / 300, 325, true},
+      {"ASideCoverAcrossTheMiddleNarrowsIt", {{0, 0, 300, 600}}, 400.0f / 600, 300, true},
+      {"NoRoomAtAll", {{0, 0, 1000, 600}}, 0.2f, 300, false},
+  };
+  for (const Case& c : cases) {
+    const BoardPlacement placed = FitBoardBetween(board, c.covers, screen);
+    EXPECT_NEAR(placed.scale, c.scale, 1e-3f) << c.name;
+    if (c.fits) EXPECT_NEAR(placed.centreY, c.centreY, 0.5f) << c.name;
+    EXPECT_EQ(placed.fits, c.fits) << c.name;
+  }
 }
 
 TEST(ColoringNames, TheGalleryFileNameAndTheFrameSuffix) {
