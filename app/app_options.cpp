@@ -41,6 +41,8 @@ usage: tidelet-play [options]
   --record FILE         write this session (touches, mouse, back key, each at its frame,
                         after the seed, size and scene) as a script that replays it;
                         the run steps exactly 1/60 s a frame, in a window too
+  --slow-frames MS      spend MS more milliseconds on every frame, as a slow machine
+                        would (to check that a recording replays the same)
   --help                this text
 )";
 }
@@ -126,6 +128,15 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
       if (!value(out.launchUrl)) return false;
     } else if (a == "--record") {
       if (!value(out.record)) return false;
+    } else if (a == "--slow-frames") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      long n = std::strtol(v.c_str(), &end, 10);
+      if (*end || n < 0 || n > 10000) {
+        error = "--slow-frames needs milliseconds from 0 to 10000, not " + v;
+        return false;
+      }
+      out.slowFramesMs = static_cast<int>(n);
     } else if (a == "--seed") {
       if (!value(out.seed)) return false;
       std::uint64_t parsed = 0;

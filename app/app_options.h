@@ -39,6 +39,7 @@ struct AppOptions {
   std::string launchUrl;
   std::string seed;  ///< --seed; empty: the script's, TIDELET_RANDOM_SEED or the clock
   std::string record;  ///< --record: where the session is written as a script
+  int slowFramesMs = 0;  ///< --slow-frames: extra milliseconds every frame takes
   bool help = false;
 };
 

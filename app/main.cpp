@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
   runtime.dataDir = options.dataDir;
   runtime.scriptFile = options.script;
   runtime.recordFile = options.record;
+  runtime.slowFramesMs = options.slowFramesMs;
   runtime.logLevel = options.logLevel;
   for (const std::string& root : options.assetRoots) runtime.assetRoots.push_back(root);
   runtime.launchUrl = options.launchUrl;

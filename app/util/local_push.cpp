@@ -37,6 +37,10 @@ std::string LocalPush::FormatDate(Clock::TimePoint when) {
   return text;
 }
 
+namespace {
+constexpr int kLastYear = 2200;
+}  // namespace
+
 std::optional<Clock::TimePoint> LocalPush::ParseDate(std::string_view date) {
   if (date.size() != 14) return std::nullopt;
   for (char c : date)
@@ -45,6 +49,9 @@ std::optional<Clock::TimePoint> LocalPush::ParseDate(std::string_view date) {
   const int hour = Digits(date, 8, 2), minute = Digits(date, 10, 2), second = Digits(date, 12, 2);
   if (year < 1970 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
   if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  // The clock counts nanoseconds and ends in 2262: a later date (a server's "never") is the
+  // latest moment it holds, not an overflow.
+  if (year > kLastYear) return Clock::TimePoint::max();
   return Clock::LocalDateTime(year, month, day, hour, minute, second);
 }
 

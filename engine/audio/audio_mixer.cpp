@@ -70,19 +70,22 @@ void AudioMixer::Start(uint32_t slot, Voice& v, int64_t fromFrame) {
   if (v.started) OnHalt(slot);
   v.from = fromFrame;
   v.cue = 0;
+  v.advanced = 0;
   v.started = true;
   OnStart(slot, *v.clip, fromFrame, v.loop, Gain(v));
 }
 
 void AudioMixer::Retire(uint32_t slot, Voice& v) {
-  if (v.state == State::Playing && v.started && !v.loop && OnEnded(slot)) Halt(slot, v);
+  if (v.state != State::Playing || !v.started || v.loop) return;
+  const bool ended = positionsFromAdvance_ ? v.from + v.advanced >= v.clip->samples() : OnEnded(slot);
+  if (ended) Halt(slot, v);
 }
 
 int64_t AudioMixer::Position(uint32_t slot, Voice& v) {
   Retire(slot, v);
   if (!v.started) return v.cue;
   const int64_t length = v.clip->samples();
-  const int64_t at = v.from + OnPlayed(slot);
+  const int64_t at = v.from + (positionsFromAdvance_ ? v.advanced : OnPlayed(slot));
   return v.loop ? at % length : std::min(at, length);
 }
 
@@ -252,7 +255,18 @@ void AudioMixer::SetMasterMute(bool mute) {
 
 void AudioMixer::Advance(double seconds) {
   if (shutDown_) return;
-  OnAdvance(std::isfinite(seconds) && seconds > 0 ? seconds : 0.0);
+  seconds = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
+  OnAdvance(seconds);
+  if (positionsFromAdvance_) {
+    // Whole sample frames, the rest carried: 1/60 s is 735 frames, and a
+    // hair short of it must not lose one (the null backend counts alike).
+    const double exact = seconds * AudioClip::kFrequency + carry_;
+    const double whole = std::floor(exact + 1e-6);
+    carry_ = std::max(0.0, exact - whole);
+    for (Slot& slot : slots_)
+      if (slot.used && slot.voice.started && slot.voice.state == State::Playing)
+        slot.voice.advanced += static_cast<int64_t>(whole);
+  }
   for (uint32_t i = 0; i < slots_.size(); ++i) {
     if (slots_[i].used) Retire(i, slots_[i].voice);
   }

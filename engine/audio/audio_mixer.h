@@ -88,6 +88,12 @@ class AudioMixer {
   /// Called once a frame with the frame's unscaled duration. The null backend
   /// moves its voices on by it; every backend retires voices that have ended.
   void Advance(double seconds);
+  /// Positions and ends follow the time given to Advance rather than what the
+  /// device has played: on a virtual clock (a recorded or replayed session in
+  /// a window) a slow machine's frames fall behind the sound card, and a voice
+  /// must end in the same frame as in the headless replay. The sound itself
+  /// plays on as the device plays it.
+  void SetPositionsFromAdvance(bool on) { positionsFromAdvance_ = on; }
   /// Halts every voice and closes the backend; later calls do nothing.
   void Shutdown();
   bool IsShutDown() const { return shutDown_; }
@@ -123,6 +129,7 @@ class AudioMixer {
     bool started = false;  ///< the backend holds a start for this voice
     int64_t from = 0;      ///< frame the backend start began at
     int64_t cue = 0;       ///< position while stopped or paused without a start
+    int64_t advanced = 0;  ///< frames Advance gave this start while it played
   };
   struct Slot {
     uint32_t generation = 1;
@@ -146,6 +153,8 @@ class AudioMixer {
   size_t live_ = 0;
   bool shutDown_ = false;
   bool masterMute_ = false;
+  bool positionsFromAdvance_ = false;
+  double carry_ = 0;  ///< the part of a sample frame Advance has not handed out yet
 };
 
 enum class AudioBackend { Sdl, Null };

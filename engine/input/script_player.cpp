@@ -7,6 +7,7 @@
 #include "engine/core/application.h"
 #include "engine/core/file_io.h"
 #include "engine/core/game_object.h"
+#include "engine/core/handover.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
@@ -89,8 +90,9 @@ std::string BadAt(const ScriptCommand& c, long long& frame) {
     if (c.args.size() != 3 || (c.args[2] != "down" && c.args[2] != "up")) return "'at F back' needs down or up";
     return "";
   }
+  if (what == "ready" || what == "screenshot") return c.args.size() == 3 ? "" : "'at F " + what + "' needs one word after it";
   if (what != "down" && what != "move" && what != "up" && what != "cancel")
-    return "'at F' takes down, move, up, cancel or back, not " + what;
+    return "'at F' takes down, move, up, cancel, back, ready or screenshot, not " + what;
   int id = 0;
   bool isMouse = false;
   float f = 0;
@@ -232,6 +234,13 @@ std::unique_ptr<ScriptPlayer> ScriptPlayer::FromFile(const std::string& file, st
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptCommand> commands) : commands_(std::move(commands)) {
   sink_ = Log::AddSink([this](LogLevel, const std::string& line) { logLines_.push_back(line); });
+  // The frames a recording took work from other threads up in: the replay takes it up in the same ones.
+  Handover::Schedule schedule;
+  for (const ScriptCommand& c : commands_) {
+    long long frame = 0;
+    if (c.name == "at" && c.args[1] == "ready" && ToFrame(c.args[0], frame)) schedule[c.args[2]].push_back(frame);
+  }
+  if (!schedule.empty()) Handover::SetSchedule(std::move(schedule));
 }
 
 ScriptPlayer::~ScriptPlayer() { Log::RemoveSink(sink_); }
@@ -314,6 +323,14 @@ bool ScriptPlayer::Execute(const ScriptCommand& c) {
     long long at = 0;
     ToFrame(c.args[0], at);
     if (frame_ - 1 < at) return false;
+    if (c.args[1] == "ready") return true;  // the schedule set at the start does the work
+    if (c.args[1] == "screenshot") {
+      // In the very frame the recording took it, with nothing drawn in between.
+      if (!screenshot_) Fail(c, "screenshots need a renderer");
+      else if (!screenshot_(c.args[2])) Fail(c, "could not write the screenshot " + c.args[2]);
+      else Log::Info("script: screenshot " + c.args[2]);
+      return true;
+    }
     if (c.args[1] == "back") {
       Input::QueueBack(c.args[2] == "down");
       return true;

@@ -32,6 +32,10 @@
 //   at F down FINGER X Y       at F move FINGER X Y       at F up FINGER X Y
 //   at F cancel FINGER X Y     at F back down             at F back up
 //   (FINGER "mouse" for the mouse's left button)
+//   at F ready KIND            work of another thread (KIND web, video, network
+//                              test ...) was taken up in frame F: the replay takes
+//                              the same piece up in the same frame (core/handover.h)
+//   at F screenshot PATH       a screenshot the recorded session took in frame F
 //
 // A failed command (an unknown command, a bad number, a missing object, an
 // expected line that never came) logs "script: line N: ..." and ends the app

@@ -45,12 +45,25 @@ void SessionRecorder::Input() {
       if (e.phase == PointerPhase::Down) mouseHeld_ = true;
       if (e.phase == PointerPhase::Up || e.phase == PointerPhase::Cancel) mouseHeld_ = false;
     }
-    if (line.empty()) continue;
-    events_ += line + "\n";
-    lastEventFrame_ = frame_;
-    unwritten_ = true;
+    if (!line.empty()) Add(line, frame_);
   }
   if (unwritten_ && frame_ - lastWriteFrame_ >= kWriteEveryFrames) Write();
+}
+
+void SessionRecorder::Add(const std::string& line, long long frame) {
+  events_ += line + "\n";
+  if (frame > lastEventFrame_) lastEventFrame_ = frame;
+  unwritten_ = true;
+}
+
+void SessionRecorder::NoteReady(const std::string& kind, long long frame) {
+  Add("at " + std::to_string(frame) + " ready " + kind, frame);
+}
+
+void SessionRecorder::NoteScreenshot(const std::string& path, long long frame) {
+  // One word on the line: a path with spaces would not read back.
+  if (path.find_first_of(" \t") != std::string::npos) return;
+  Add("at " + std::to_string(frame) + " screenshot " + path, frame);
 }
 
 void SessionRecorder::Shutdown() { Write(); }
@@ -63,7 +76,7 @@ std::string SessionRecorder::Text() const {
   text += events_;
   // Run on to the frame the session ended in.
   const long long end = frame_ < 0 ? 0 : frame_;
-  text += "frames " + std::to_string(end - lastEventFrame_) + "\n";
+  text += "frames " + std::to_string(end > lastEventFrame_ ? end - lastEventFrame_ : 0) + "\n";
   return text;
 }
 

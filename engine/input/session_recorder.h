@@ -11,7 +11,10 @@
 //   frames 240
 //
 // It reads the input queue just before each input phase, so events from the
-// window and from a script are recorded alike. Frame-exact replay needs a
+// window and from a script are recorded alike. It also notes the frame in
+// which work of other threads (web requests, video openings) was taken up
+// ("at 96 ready web") and the screenshots a script took, so that the replay
+// matches the recording whatever the frame rate it was made at. Frame-exact replay needs a
 // virtual clock (exactly 1/60 s a frame), which runs that record use, in a
 // window too. Mouse moves with the button up, focus changes and window
 // resizes are not recorded. The file is written (atomically) every few
@@ -40,6 +43,12 @@ class SessionRecorder : public System {
   /// The settings written at the top; the app sets them once it knows them.
   void SetHeader(Header header) { header_ = std::move(header); }
 
+  /// Work of another thread taken up in a frame (core/handover.h), so that
+  /// the replay takes it up in the same frame.
+  void NoteReady(const std::string& kind, long long frame);
+  /// A screenshot the session took in a frame, taken again by the replay.
+  void NoteScreenshot(const std::string& path, long long frame);
+
   void Input() override;
   void Shutdown() override;
 
@@ -52,6 +61,8 @@ class SessionRecorder : public System {
   static std::string LineFor(long long frame, const InputEvent& e, bool mouseHeld);
 
  private:
+  void Add(const std::string& line, long long frame);
+
   std::string file_;
   Header header_;
   std::string events_;

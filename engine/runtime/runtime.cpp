@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "engine/anim/animation_system.h"
 #include "engine/audio/scene/audio_source.h"
@@ -10,6 +11,7 @@
 #include "engine/core/class_state.h"
 #include "engine/core/freed_memory.h"
 #include "engine/core/game_object.h"
+#include "engine/core/handover.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/screen.h"
 #include "engine/core/world.h"
@@ -77,6 +79,10 @@ class WindowEvents : public System {
           break;
         case DeviceEvent::FocusGained:
         case DeviceEvent::FocusLost: {
+          // A headless run's window (OpenGL needs one, on a virtual display shared with
+          // other runs) gains and loses focus as those open theirs: not the session's doing,
+          // and a focus loss would cancel the script's touches.
+          if (Application::isHeadless()) break;
           bool focused = e.type == DeviceEvent::FocusGained;
           if (focused == Application::isFocused()) break;
           Application::SetFocused(focused);
@@ -110,6 +116,17 @@ class WebRequests : public System {
  public:
   void Input() override { WebRequestSystem::Instance().Poll(); }
   void Shutdown() override { WebRequestSystem::Instance().AbortAll(); }
+};
+
+// Makes every frame take longer, as on a slow machine: the frame loop's wall
+// clock falls behind and work of other threads lands in fewer frames.
+class SlowFrames : public System {
+ public:
+  explicit SlowFrames(int ms) : ms_(ms) {}
+  void EndFrame() override { std::this_thread::sleep_for(std::chrono::milliseconds(ms_)); }
+
+ private:
+  int ms_;
 };
 
 // The camera that shows an object's layer, the one drawn last (on top).
@@ -166,6 +183,7 @@ Runtime::~Runtime() {
   Resources::Clear();
   PlayerPrefs::Close();
   ScriptPlayer::ClearLocators();
+  Handover::Reset();
   Log::SetFile("");
 }
 
@@ -186,6 +204,7 @@ bool Runtime::Start(std::string* error) {
 
   Resources::SetRoots(options_.assetRoots);
   RegisterEngineTypes();
+  Handover::Reset();
 
   // Headless runs, and window runs that replay or record a session, step
   // exactly 1/60 s a frame, so that a session plays the same everywhere; a
@@ -229,6 +248,7 @@ bool Runtime::Start(std::string* error) {
     auto recorder = std::make_unique<SessionRecorder>(options_.recordFile);
     recorder->SetHeader({0, options_.width, options_.height, ""});
     recorder_ = engine_->Own(std::move(recorder));
+    Handover::SetListener([recorder = recorder_](const std::string& kind, long long frame) { recorder->NoteReady(kind, frame); });
   }
   Input::Install(*engine_);
   engine_->Own(std::make_unique<InputWakesDrawing>());
@@ -254,7 +274,14 @@ bool Runtime::Start(std::string* error) {
   DesktopPlatformOptions platform;
   platform.launchUrl = options_.launchUrl;
   InstallPlatformServices(*engine_, platform);
-  if (script_) script_->SetScreenshot([this](const std::string& path) { return render_->CaptureTo(path); });
+  if (script_)
+    script_->SetScreenshot([this](const std::string& path) {
+      if (!render_->CaptureTo(path)) return false;
+      // The replay takes it again in the same frame, to be compared with this one.
+      if (recorder_) recorder_->NoteScreenshot(path, Handover::Frame());
+      return true;
+    });
+  if (options_.slowFramesMs > 0) engine_->Own(std::make_unique<SlowFrames>(options_.slowFramesMs));
   // The pictures and sounds only the scene that went held are freed with it, not minutes later,
   // and so is the memory they (and the scene's other work, such as a video) took.
   SceneManager::AddSceneLoadedListener([](const Scene&) {

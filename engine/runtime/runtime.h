@@ -32,6 +32,8 @@ struct RuntimeOptions {
   std::string scriptFile;
   /// Record the session as a script into this file ("" = no recording).
   std::string recordFile;
+  /// Extra milliseconds spent on every frame (a slow machine, for tests of recordings).
+  int slowFramesMs = 0;
   LogLevel logLevel = LogLevel::Info;
   std::string logFileName = "tidelet-play.log";
   /// The URL the app was started with (a launch link), if any.

@@ -12,7 +12,7 @@
 #include "engine/data/field_reader.h"
 #include "engine/render/scene/sprite.h"
 #include "engine/ui/raw_image.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/video/fit_inside.h"
 #include "engine/video/media_playback.h"
 
 namespace engine {
@@ -96,20 +96,7 @@ void MediaPlayer::ShowFrame() {
 
 void MediaPlayer::FitTarget() {
   ui::RawImage* target = targetImage.get();
-  if (!fitInside || !target || !frame_ || frame_->height() <= 0) return;
-  ui::RectTransform* rt = target->rectTransform();
-  auto* area = rt ? dynamic_cast<ui::RectTransform*>(rt->parent()) : nullptr;
-  if (!area) return;
-  const Vector2 room = area->size();
-  if (room.x <= 0 || room.y <= 0) return;
-  const float aspect = static_cast<float>(frame_->width()) / frame_->height();
-  Vector2 size{room.x, room.x / aspect};
-  if (size.y > room.y) size = {room.y * aspect, room.y};
-  rt->SetAnchorMin({0.5f, 0.5f});
-  rt->SetAnchorMax({0.5f, 0.5f});
-  rt->SetPivot({0.5f, 0.5f});
-  rt->SetAnchoredPosition({0, 0});
-  rt->SetSizeDelta(size);
+  if (fitInside && target && frame_) FitInsideParent(*target, frame_->width(), frame_->height(), {0.5f, 0.5f});
 }
 
 void MediaPlayer::OnDestroy() {

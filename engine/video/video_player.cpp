@@ -1,9 +1,5 @@
 #include "engine/video/video_player.h"
 
-#include <atomic>
-#include <system_error>
-#include <thread>
-
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/scene/audio_source.h"
 #include "engine/core/application.h"
@@ -15,23 +11,12 @@
 #include "engine/data/field_reader.h"
 #include "engine/render/scene/sprite.h"
 #include "engine/ui/raw_image.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/video/fit_inside.h"
 #include "engine/video/media_player.h"
 #include "engine/video/video_clip.h"
 #include "engine/video/video_decoder.h"
 
 namespace engine {
-
-// What the preparing thread hands over. The thread owns a share of it, so a
-// player destroyed meanwhile leaves nothing dangling.
-struct VideoPlayer::Preparation {
-  std::atomic<bool> done{false};
-  std::unique_ptr<IVideoDecoder> decoder;
-  std::vector<int16_t> pcm;
-  Image first;
-  bool ok = false;
-  std::string error;
-};
 
 VideoPlayer::VideoPlayer() = default;
 VideoPlayer::~VideoPlayer() = default;
@@ -58,46 +43,23 @@ void VideoPlayer::Prepare() {
     Log::Error("VideoPlayer: nothing to prepare, no clip");
     return;
   }
-  auto job = std::make_shared<Preparation>();
-  job->decoder = VideoBackend::Create();
-  preparing_ = job;
-  const std::string file = clip->file();
-  auto work = [job, file] {
-    job->ok = job->decoder->Open(file, &job->error);
-    if (job->ok) {
-      job->pcm = job->decoder->DecodeAudio();
-      job->decoder->FrameAt(0, job->first);
-    }
-    job->done = true;
-  };
-  // On the virtual clock of a headless run the frames would race ahead of
-  // the thread; preparing in place keeps a scripted session frame for frame.
-  if (Application::isHeadless()) {
-    work();
-    return;
-  }
-  try {
-    std::thread(work).detach();
-  } catch (const std::system_error& e) {
-    Log::Warning(std::string("VideoPlayer: preparing on the main thread: ") + e.what());
-    work();
-  }
+  preparing_ = VideoOpening::Start(clip->file(), "VideoPlayer");
 }
 
-void VideoPlayer::FinishPreparing() {
-  std::shared_ptr<Preparation> job = std::move(preparing_);
-  if (!job->ok) {
-    error_ = job->error;
+void VideoPlayer::FinishPreparing(VideoOpening::Opened job) {
+  preparing_.reset();
+  if (!job.decoder) {
+    error_ = job.error;
     Log::Error("VideoPlayer: cannot play " + (clip ? clip->name() : std::string()) + ": " + error_);
     playWhenPrepared_ = false;
     return;
   }
-  decoder_ = std::move(job->decoder);
+  decoder_ = std::move(job.decoder);
   const VideoInfo info = decoder_->info();
   duration_ = info.duration;
-  frame_ = std::make_shared<Sprite>(std::move(job->first));
+  frame_ = std::make_shared<Sprite>(std::move(job.first));
   frame_->SetName(clip ? clip->name() : "video");
-  sound_ = job->pcm.empty() ? nullptr : AudioClip::FromPcm(frame_->name(), std::move(job->pcm));
+  sound_ = job.pcm.empty() ? nullptr : AudioClip::FromPcm(frame_->name(), std::move(job.pcm));
   prepared_ = true;
   Log::Debug("VideoPlayer: prepared " + frame_->name() + " (" + std::to_string(info.width) + "x" +
              std::to_string(info.height) + ", " + std::to_string(duration_) + " s, " + VideoBackend::Name() + ")");
@@ -153,24 +115,12 @@ void VideoPlayer::ShowFrame() {
 
 void VideoPlayer::FitTarget() {
   ui::RawImage* target = targetImage.get();
-  if (!fitInside || !target || !frame_ || frame_->height() <= 0) return;
-  ui::RectTransform* rt = target->rectTransform();
-  auto* area = rt ? dynamic_cast<ui::RectTransform*>(rt->parent()) : nullptr;
-  if (!area) return;
-  const Vector2 room = area->size();
-  if (room.x <= 0 || room.y <= 0) return;
-  const float aspect = static_cast<float>(frame_->width()) / frame_->height();
-  Vector2 size{room.x, room.x / aspect};
-  if (size.y > room.y) size = {room.y * aspect, room.y};
-  rt->SetAnchorMin(fitAnchor);
-  rt->SetAnchorMax(fitAnchor);
-  rt->SetPivot(fitAnchor);
-  rt->SetAnchoredPosition({0, 0});
-  rt->SetSizeDelta(size);
+  if (fitInside && target && frame_) FitInsideParent(*target, frame_->width(), frame_->height(), fitAnchor);
 }
 
 void VideoPlayer::Update() {
-  if (preparing_ && preparing_->done) FinishPreparing();
+  if (preparing_)
+    if (auto opened = preparing_->Take()) FinishPreparing(std::move(*opened));
   if (!playing_ || !decoder_) return;
   const double at = time();
   if (decoder_->FrameAt(at, frame_->EditImage())) {

@@ -18,6 +18,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/video/video_opening.h"
 
 namespace engine {
 
@@ -51,8 +52,8 @@ class VideoPlayer : public Component {
   std::function<void(VideoPlayer&)> loopPointReached;
 
   /// Opens the clip, decodes its sound and first picture on a thread of its
-  /// own (in place in a headless run, whose clock is virtual); the player
-  /// takes them over in its next frame. A failure is logged and leaves the
+  /// own (in place in a headless run, whose clock is virtual; video_opening.h);
+  /// the player takes them over in a later frame. A failure is logged and leaves the
   /// player unprepared with error().
   void Prepare();
   bool isPrepared() const { return prepared_; }
@@ -79,13 +80,12 @@ class VideoPlayer : public Component {
   void OnDestroy() override;
 
  private:
-  struct Preparation;
-  void FinishPreparing();
+  void FinishPreparing(VideoOpening::Opened opened);
   void StartPlayback();
   void ShowFrame();
   void FitTarget();
 
-  std::shared_ptr<Preparation> preparing_;
+  std::unique_ptr<VideoOpening> preparing_;
   std::unique_ptr<class IVideoDecoder> decoder_;
   std::shared_ptr<Sprite> frame_;
   std::shared_ptr<AudioClip> sound_;

@@ -20,7 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const engine::Color teal{0.1f, 0.8f, 0.76f, 1};
   for (const auto& [id, banner] : MoreAppsDataManager::ParseBannerData(list, code, teal)) {
     const std::string path = MoreAppsButtonManager::GetLocalFilePath("/cache", banner.url);
-    fuzz::Check(path.rfind("/cache/", 0) == 0 && path.find("..") == std::string::npos, "a banner's cache file stays in its folder");
+    // One plain name under the folder: no further folder, no "." or ".." (a name such as
+    // "s..png" is a file like any other).
+    const std::string name = path.rfind("/cache/", 0) == 0 ? path.substr(7) : std::string();
+    fuzz::Check(!name.empty() && name.find('/') == std::string::npos && name[0] != '.', "a banner's cache file stays in its folder");
     fuzz::Check(!banner.stordId.empty() && !banner.urlScheme.empty() && banner.size != 0, "a kept banner has every field");
   }
   for (const auto& [id, icon] : MoreAppsDataManager::ParseIconData(list, code)) {

@@ -10,21 +10,14 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mkdir -p "$out"
 posts="$out/posts.log"
 rm -f "$posts"
-exec 3< <("$server" --port 0 --log "$posts" 2>&1)
-server_pid=$!
-url=""
-while IFS= read -r -t 10 line <&3; do
-  if [[ "$line" =~ listening\ on\ ([0-9.]+:[0-9]+) ]]; then url="http://${BASH_REMATCH[1]}"; break; fi
-done
-if [ -z "$url" ]; then
+. "$here/content_server.sh"
+if ! start_content_server "$server" "$posts"; then
   echo "run_with_server.sh: the content server did not start" >&2
-  kill "$server_pid" 2>/dev/null
   exit 1
 fi
-"$here/run_script.sh" "$app" "$script" "$out/run" 0 --server "$url" "$@"
+"$here/run_script.sh" "$app" "$script" "$out/run" 0 --server "$server_url" "$@"
 code=$?
-kill "$server_pid" 2>/dev/null
-wait "$server_pid" 2>/dev/null
+stop_content_server
 [ "$code" = 0 ] || exit 1
 if ! grep -Eq "$pattern" "$posts"; then
   echo "run_with_server.sh: no collected post matches $pattern" >&2

@@ -109,7 +109,8 @@ bool QBEventPopupConditionChecker::CheckConditionFirstOpenTime() {
   if (!engine::PlayerPrefs::HasKey(QBApplication::kFirstOpenTimeKey)) return true;
   auto first = LocalPush::ParseDate(engine::PlayerPrefs::GetString(QBApplication::kFirstOpenTimeKey));
   if (!first) return true;
-  return eventPopupUserData.presentDateTime() >= *first + 2h;
+  // Subtracted from now: a first-open time read back as the latest moment must not overflow.
+  return eventPopupUserData.presentDateTime() - 2h >= *first;
 }
 
 bool QBEventPopupConditionChecker::CheckConditionLoginUser() {

@@ -10,6 +10,7 @@
 #include "app/util/patcher/qb_patcher_local_file_manager.h"
 #include "app/util/qb_application.h"
 #include "app/util/qb_native_popup_controller.h"
+#include "engine/core/handover.h"
 #include "app/util/qb_setting_app_infomation.h"
 #include "engine/core/application.h"
 #include "engine/core/class_state.h"
@@ -73,6 +74,8 @@ engine::Routine QBPatcherModule::CorCheckInternet(std::shared_ptr<bool> availabl
   // engine shutting down) leaves nothing dangling; the answer is dropped.
   auto answer = std::make_shared<std::atomic<int>>(-1);
   std::function<bool()> test = CurrentTest();
+  // Heard of in the frame a recorded session heard of it (engine/core/handover.h).
+  auto handover = std::make_shared<engine::Handover::Ticket>(engine::Handover::Begin("network_test"));
   try {
     std::thread([answer, test] {
       bool ok = false;
@@ -87,7 +90,9 @@ engine::Routine QBPatcherModule::CorCheckInternet(std::shared_ptr<bool> availabl
     *available = GetNetworkState();
     co_return;
   }
-  auto answered = [answer] { return answer->load() >= 0; };
+  auto answered = [answer, handover] {
+    return engine::Handover::Take(*handover, [answer] { return answer->load() >= 0; });
+  };
   co_await engine::Until(answered);
   *available = answer->load() == 1;
 }

@@ -122,6 +122,9 @@ AudioSystem* AudioSystem::Install(Engine& engine, bool headless) {
     if (v == "null") wanted = AudioBackend::Null;
   }
   auto mixer = CreateAudioMixer(wanted);
+  // A virtual clock (headless, or a session recorded or replayed in a window) has the voices
+  // keep its time, so they end in the same frame however fast the machine draws.
+  mixer->SetPositionsFromAdvance(CurrentTime().virtualClock);
   Log::Debug(std::string("audio: ") + std::string(mixer->BackendName()) + " mixer");
   return engine.Own(std::unique_ptr<AudioSystem>(new AudioSystem(std::move(mixer))));
 }

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/handover.h"
 #include "engine/core/log.h"
 #include "engine/net/curl/curl_url.h"
 #include "engine/net/transport_policy.h"
@@ -60,6 +61,15 @@ struct WebRequestSystem::Impl {
     bool storeFailed = false;
     std::chrono::steady_clock::time_point deadline{};
     bool hasDeadline = false;
+    // Done on libcurl's side; the request hears of it when the handover
+    // takes it up (core/handover.h), in the frame a recording says.
+    Handover::Ticket handover;
+    long long sequence = 0;
+    bool settled = false;
+    WebRequest::Result result = WebRequest::Result::ConnectionError;
+    long code = 0;
+    std::string error;
+    std::string warning;  // logged when it is taken up
 
     ~Transfer() {
       if (easy) curl_easy_cleanup(easy);
@@ -69,6 +79,7 @@ struct WebRequestSystem::Impl {
 
   CURLM* multi = nullptr;
   std::unordered_map<WebRequest*, std::unique_ptr<Transfer>> transfers;
+  long long begun = 0;
 
   Impl() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -216,6 +227,8 @@ struct WebRequestSystem::Impl {
       request->Finish(WebRequest::Result::ConnectionError, 0, "cannot start the transfer");
       return;
     }
+    t->handover = Handover::Begin("web");
+    t->sequence = begun++;
     transfers.emplace(request.get(), std::move(t));
   }
 
@@ -227,10 +240,19 @@ struct WebRequestSystem::Impl {
     keep->Finish(result, code, std::move(error));
   }
 
+  // libcurl is done with the transfer: what the request will hear, once taken up.
+  void Settle(Transfer& t, WebRequest::Result result, long code, std::string error) {
+    curl_multi_remove_handle(multi, t.easy);
+    t.settled = true;
+    t.result = result;
+    t.code = code;
+    t.error = std::move(error);
+  }
+
   void FollowRedirect(Transfer& t, long code, const std::string& location) {
     if (t.redirects >= WebRequest::kMaxRedirects) {
-      Close(t, WebRequest::Result::ConnectionError, code,
-            Format("too many redirects (more than {0})", {std::to_string(WebRequest::kMaxRedirects)}));
+      Settle(t, WebRequest::Result::ConnectionError, code,
+             Format("too many redirects (more than {0})", {std::to_string(WebRequest::kMaxRedirects)}));
       return;
     }
     ++t.redirects;
@@ -247,17 +269,17 @@ struct WebRequestSystem::Impl {
     t.request->BeginResponse();
     t.errorText[0] = '\0';
     if (std::string refusal = PrepareHop(t); !refusal.empty()) {
-      Log::Warning(Format("web request {0} {1}: redirect to {2}: {3}",
-                          {t.request->method_, RedactUrl(t.request->url_), RedactUrl(location), refusal}));
-      std::shared_ptr<WebRequest> keep = t.request;
-      transfers.erase(keep.get());
-      keep->Finish(WebRequest::Result::ConnectionError, code, std::move(refusal));
+      t.warning = Format("web request {0} {1}: redirect to {2}: {3}",
+                         {t.request->method_, RedactUrl(t.request->url_), RedactUrl(location), refusal});
+      Settle(t, WebRequest::Result::ConnectionError, code, std::move(refusal));
       return;
     }
     curl_multi_add_handle(multi, t.easy);
   }
 
-  void OnDone(Transfer& t, CURLcode rc) {
+  // libcurl has finished a hop: a redirect goes on at once (the request sees
+  // nothing of it), anything else settles the transfer.
+  void OnHopDone(Transfer& t, CURLcode rc) {
     long code = 0;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
     if (rc == CURLE_OK) {
@@ -266,36 +288,63 @@ struct WebRequestSystem::Impl {
       if (IsRedirectStatus(code) && location) {
         FollowRedirect(t, code, location);
       } else if (code >= 400) {
-        Close(t, WebRequest::Result::ProtocolError, code, Format("HTTP status {0}", {std::to_string(code)}));
+        Settle(t, WebRequest::Result::ProtocolError, code, Format("HTTP status {0}", {std::to_string(code)}));
       } else {
-        Close(t, WebRequest::Result::Success, code, "");
+        Settle(t, WebRequest::Result::Success, code, "");
       }
       return;
     }
     if (t.storeFailed) {
-      Close(t, WebRequest::Result::DataProcessingError, code, t.request->storeError_);
+      Settle(t, WebRequest::Result::DataProcessingError, code, t.request->storeError_);
       return;
     }
     std::string text = t.errorText[0] ? std::string(t.errorText) : std::string(curl_easy_strerror(rc));
     if (rc == CURLE_OPERATION_TIMEDOUT) text = "timed out: " + text;
-    Close(t, WebRequest::Result::ConnectionError, code, std::move(text));
+    Settle(t, WebRequest::Result::ConnectionError, code, std::move(text));
   }
 
-  void Poll() {
-    if (transfers.empty()) return;
+  // Moves libcurl on and settles the transfers it has finished.
+  void Drive() {
     int running = 0;
     curl_multi_perform(multi, &running);
-    // Collect first: finishing a transfer changes the multi handle's queue.
+    // Collect first: following a redirect changes the multi handle's queue.
     std::vector<std::pair<CURL*, CURLcode>> done;
     int left = 0;
     while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
       if (msg->msg == CURLMSG_DONE) done.emplace_back(msg->easy_handle, msg->data.result);
     }
     for (const auto& [handle, rc] : done) {
-      // Looked up afresh: finishing one request may have aborted another.
       CURL* easy = handle;  // a plain name: lambdas capture no structured binding before clang 16
       auto found = std::find_if(transfers.begin(), transfers.end(), [&](auto& entry) { return entry.second->easy == easy; });
-      if (found != transfers.end()) OnDone(*found->second, rc);
+      if (found != transfers.end() && !found->second->settled) OnHopDone(*found->second, rc);
+    }
+  }
+
+  Transfer* BySequence(long long sequence) {
+    for (auto& [request, transfer] : transfers)
+      if (transfer->sequence == sequence) return transfer.get();
+    return nullptr;
+  }
+
+  void Poll() {
+    if (transfers.empty()) return;
+    Drive();
+    // Taken up in the order they began, each looked up afresh: finishing one
+    // request may abort another or start new ones.
+    std::vector<long long> order;
+    for (auto& [request, transfer] : transfers) order.push_back(transfer->sequence);
+    std::sort(order.begin(), order.end());
+    for (long long sequence : order) {
+      Transfer* t = BySequence(sequence);
+      if (!t) continue;
+      const bool take = Handover::Take(t->handover, [t] { return t->settled; }, [this] {
+        int ready = 0;
+        curl_multi_poll(multi, nullptr, 0, 10, &ready);
+        Drive();
+      });
+      if (!take) continue;
+      if (!t->warning.empty()) Log::Warning(t->warning);
+      Close(*t, t->result, t->code, std::move(t->error));
     }
   }
 

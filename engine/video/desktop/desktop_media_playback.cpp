@@ -1,31 +1,18 @@
 #include "engine/video/desktop/desktop_media_playback.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
-#include <system_error>
-#include <thread>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/scene/audio_source.h"
-#include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/video/video_decoder.h"
+#include "engine/video/video_opening.h"
 
 namespace engine {
-
-// What the opening thread hands over; the thread holds a share, so a
-// playback dropped meanwhile leaves nothing dangling.
-struct DesktopMediaPlayback::Opening {
-  std::atomic<bool> done{false};
-  std::unique_ptr<IVideoDecoder> decoder;
-  std::vector<int16_t> pcm;
-  Image first;
-  bool ok = false;
-  std::string error;
-};
 
 DesktopMediaPlayback::DesktopMediaPlayback(MediaBackend::Host host) : host_(std::move(host)) {}
 
@@ -43,40 +30,16 @@ void DesktopMediaPlayback::Open(const std::string& file) {
   error_.clear();
   ready_ = playing_ = finished_ = seekPending_ = playWhenReady_ = haveFirst_ = false;
   position_ = duration_ = 0;
-  auto job = std::make_shared<Opening>();
-  job->decoder = VideoBackend::Create();
-  opening_ = job;
-  auto work = [job, file] {
-    job->ok = job->decoder->Open(file, &job->error);
-    if (job->ok) {
-      job->pcm = job->decoder->DecodeAudio();
-      job->decoder->FrameAt(0, job->first);
-    }
-    job->done = true;
-  };
-  // A headless run's clock is virtual: opening in place keeps a scripted
-  // session the same frame for frame.
-  if (Application::isHeadless()) {
-    work();
-    FinishOpening();
-    return;
-  }
-  try {
-    std::thread(work).detach();
-  } catch (const std::system_error& e) {
-    Log::Warning(std::string("media player: opening on the main thread: ") + e.what());
-    work();
-    FinishOpening();
-  }
+  opening_ = VideoOpening::Start(file, "media player");
+  // Taken up at once when it was opened in place (a headless run).
+  FinishOpening();
 }
 
 void DesktopMediaPlayback::FinishOpening() {
-  std::shared_ptr<Opening> job = std::move(opening_);
-  if (!job || !job->done) {
-    opening_ = std::move(job);
-    return;
-  }
-  if (!job->ok) {
+  std::optional<VideoOpening::Opened> job = opening_ ? opening_->Take() : std::nullopt;
+  if (!job) return;
+  opening_.reset();
+  if (!job->decoder) {
     error_ = job->error.empty() ? "cannot open " + file_ : job->error;
     Log::Error("media player: " + error_);
     return;

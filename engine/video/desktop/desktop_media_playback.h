@@ -15,6 +15,7 @@ namespace engine {
 
 class AudioClip;
 class IVideoDecoder;
+class VideoOpening;
 
 class DesktopMediaPlayback : public IMediaPlayback {
  public:
@@ -35,13 +36,12 @@ class DesktopMediaPlayback : public IMediaPlayback {
   bool Advance(double seconds, Image& out) override;
 
  private:
-  struct Opening;
   void FinishOpening();
   void MoveDecoderTo(double seconds);
   AudioSource* Sound() const;
 
   MediaBackend::Host host_;
-  std::shared_ptr<Opening> opening_;
+  std::unique_ptr<VideoOpening> opening_;
   std::unique_ptr<IVideoDecoder> decoder_;
   std::shared_ptr<AudioClip> sound_;
   std::string file_;

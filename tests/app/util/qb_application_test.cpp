@@ -338,6 +338,8 @@ TEST(LocalPushDateTest, OnlyFourteenDigitsOfARealMomentParse) {
     ASSERT_TRUE(when.has_value());
     EXPECT_EQ(*when, Clock::TimePoint::max());
   }
+  // Past the clock's range (it ends in 2262): the latest moment, so an event starting then never shows.
+  EXPECT_EQ(LocalPush::ParseDate("24200101000000"), Clock::TimePoint::max());
 }
 
 TEST(LocalPushDateTest, ReminderDaysAreCalendarDaysAcrossTheEndOfSummerTime) {

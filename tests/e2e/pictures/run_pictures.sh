@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # run_pictures.sh APP PICTURE_DIFF OUTDIR [SIZE...]
+# (CONTENT_SERVER=PROGRAM: the bundled content server, for the scripts with a
+# "# picture-server FLAGS..." line; without it they are skipped, with a note)
 # (PICTURE_RENDERERS="opengl opengles2" compares with OpenGL ES 2 as well; default opengl)
 # The picture test: every screen's scripted session (the *.script files beside
 # this one, each with its seed and scene at the top) at each size, drawn
@@ -22,6 +24,14 @@ mkdir -p "$out"
 # that loses the focus cancels its pointers, which cut a scripted drag short.
 own_display=""
 [ -n "${DISPLAY:-}" ] || own_display=1
+# One content server on a free loopback port for the screens that need one
+# (each session still starts in a data folder of its own).
+. "$here/../content_server.sh"
+if [ -n "${CONTENT_SERVER:-}" ] && ! start_content_server "$CONTENT_SERVER" "$out/server_posts.log"; then
+  echo "run_pictures.sh: the content server did not start" >&2
+  exit 1
+fi
+trap stop_content_server EXIT
 
 # One session: renderer size script.
 session() {
@@ -47,8 +57,18 @@ session() {
   else
     unset SDL_VIDEODRIVER SDL_RENDER_DRIVER
   fi
+  # A screen that needs the server names its flags on a "# picture-server" line.
+  local extra=()
+  if grep -q '^# picture-server' "$script"; then
+    if [ -z "$server_url" ]; then
+      echo "skipped $renderer $size $name: no content server (CONTENT_SERVER)"
+      return
+    fi
+    read -r -a extra <<<"$(sed -n 's/^# picture-server//p' "$script" | head -1)"
+    extra+=(--server "$server_url")
+  fi
   (cd "$dir" && SDL_AUDIODRIVER=dummy "$app" --headless --log-level debug \
-     --data-dir "$dir/data" --size "$size" --script "$script" >run.log 2>&1)
+     --data-dir "$dir/data" --size "$size" --script "$script" "${extra[@]}" >run.log 2>&1)
   local code=$?
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null
@@ -63,7 +83,7 @@ session() {
   fi
 }
 export -f session
-export app out own_display
+export app out own_display server_url
 
 for size in "${sizes[@]}"; do
   for script in "$here"/*.script; do

@@ -2,6 +2,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/game_object.h"
+#include "engine/core/handover.h"
 #include "engine/input/input.h"
 #include "engine/input/script_player.h"
 #include "engine/input/session_recorder.h"
@@ -48,9 +49,10 @@ TEST(ScriptParse, RejectsWhatItCannotRun) {
       {"seed -4", "line 1: not a whole-number seed: -4"},
       {"size 1280", "line 1: size needs WIDTHxHEIGHT, e.g. 1560x720"},
       {"at x down 0 1 2", "line 1: 'at' needs a frame number, not x"},
-      {"at 5 jump 0 1 2", "line 1: 'at F' takes down, move, up, cancel or back, not jump"},
+      {"at 5 jump 0 1 2", "line 1: 'at F' takes down, move, up, cancel, back, ready or screenshot, not jump"},
       {"at 5 down 0 1", "line 1: 'at F down' needs FINGER X Y"},
       {"at 5 back sideways", "line 1: 'at F back' needs down or up"},
+      {"at 5 ready web now", "line 1: 'at F ready' needs one word after it"},
       {"at 5 down 0 1 2\nat 3 up 0 1 2", "line 2: frame 3 comes before the previous line's 5"},
       // stof reads these, and a wait or an expect for them never ends.
       {"wait inf", "line 1: not a number of seconds: inf"},
@@ -116,6 +118,36 @@ TEST_F(ScriptPlayerTest, ARecordingReplaysIntoTheSameRecording) {
             "at 20 down mouse 5 6\nat 20 down 0 7 8\nat 22 move mouse 9 9\nat 22 up mouse 9 9\nat 22 up 0 7 8\n"
             "frames 5\n");
   EXPECT_EQ(record(first), first);
+}
+
+// What a recording notes besides input: the frames work of other threads was
+// taken up in, and the screenshots taken. Its replay takes the same pieces up
+// in those frames and takes the screenshots again.
+TEST_F(ScriptPlayerTest, ARecordingsHandoversAndScreenshotsReplay) {
+  SessionRecorder recorder((harness.dataDir() / "session.rec").string());
+  recorder.SetHeader({7, 1560, 720, "MainScene"});
+  recorder.NoteReady("web", 4);
+  recorder.NoteScreenshot("menu.png", 6);
+  recorder.NoteScreenshot("with space.png", 6);  // would not read back: left out
+  recorder.NoteReady("video", 6);
+  const std::string text = recorder.Text();
+  EXPECT_NE(text.find("at 4 ready web\nat 6 screenshot menu.png\nat 6 ready video\nframes 0\n"), std::string::npos) << text;
+
+  ScriptPlayer* p = Play(text);
+  std::vector<std::string> shots;
+  p->SetScreenshot([&](const std::string& path) {
+    shots.push_back(path + "@" + std::to_string(Handover::Frame()));
+    return true;
+  });
+  Handover::Ticket web = Handover::Begin("web");
+  std::vector<long long> takenIn;
+  for (int i = 0; i < 20 && !Application::IsQuitting(); ++i) {
+    StepFrames(1);
+    if (takenIn.empty() && Handover::Take(web, [] { return true; })) takenIn.push_back(Handover::Frame());
+    p->Input();
+  }
+  EXPECT_EQ(takenIn, std::vector<long long>{4});
+  EXPECT_EQ(shots, std::vector<std::string>{"menu.png@6"});
 }
 
 TEST_F(ScriptPlayerTest, AnExpectedLineThatNeverComesFailsTheRunNamingIt) {
