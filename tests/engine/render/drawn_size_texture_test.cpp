@@ -22,13 +22,8 @@ namespace fs = std::filesystem;
 class DrawnSizeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::UseHeadlessSdlDrivers();
-    DeviceOptions options;
-    options.headless = true;
-    options.width = 320;
-    options.height = 240;
     std::string error;
-    device = RenderDevice::Create(options, &error);
+    device = test::OpenHeadlessDevice(320, 240, &error);
     ASSERT_NE(device, nullptr) << error;
     context = std::make_unique<RenderContext>(device.get(), nullptr);
     dir = fs::temp_directory_path() / ("engine_drawn_size_test_" + std::to_string(::getpid()));

@@ -20,13 +20,8 @@ namespace {
 class RedrawTest : public testing::EngineTest {
  protected:
   void SetUp() override {
-    test::UseHeadlessSdlDrivers();
-    DeviceOptions options;
-    options.headless = true;
-    options.width = 160;
-    options.height = 120;
     std::string error;
-    auto device = RenderDevice::Create(options, &error);
+    auto device = test::OpenHeadlessDevice(160, 120, &error);
     ASSERT_NE(device, nullptr) << error;
     render = RenderSystem::Install(engine(), std::move(device));
     GameObject* cam = GameObject::Create("camera");

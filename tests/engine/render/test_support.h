@@ -3,15 +3,27 @@
 #pragma once
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "engine/render/image.h"
+#include "engine/render/render_device.h"
 
 namespace engine::test {
 
 inline void UseHeadlessSdlDrivers() {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+/// A headless (offscreen, software) device of `width` x `height`; nullptr with the reason.
+inline std::unique_ptr<RenderDevice> OpenHeadlessDevice(int width, int height, std::string* error) {
+  UseHeadlessSdlDrivers();
+  DeviceOptions options;
+  options.headless = true;
+  options.width = width;
+  options.height = height;
+  return RenderDevice::Create(options, error);
 }
 
 /// Writes a picture a test made into $ENGINE_RENDER_TEST_OUTPUT/<name>.png when that folder is
