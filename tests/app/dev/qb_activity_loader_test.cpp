@@ -192,7 +192,9 @@ TEST_F(ActivityLoaderTest, TheFirstGameOfARunIsReportedOnce) {
   EXPECT_EQ(analytics.Count("game_tap"), 3);
   ASSERT_EQ(analytics.Count("game_tap_first"), 1);
   for (const engine::AnalyticsEvent& e : analytics.events)
-    if (e.name == "game_tap_first") EXPECT_EQ(e.params, (engine::AnalyticsParams{{"type", "bread"}}));
+    if (e.name == "game_tap_first") {
+      EXPECT_EQ(e.params, (engine::AnalyticsParams{{"type", "bread"}}));
+    }
   EXPECT_EQ(analytics.screens, (std::vector<std::string>{"game_bread", "game_card", "game_bread"}));
   EXPECT_TRUE(log().Contains("[Firebase] event : game_tap / type / card"));
 }

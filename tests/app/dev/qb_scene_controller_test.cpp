@@ -130,7 +130,9 @@ TEST_F(SceneControllerTest, TheOldSceneIsNeverDrawnUncoveredDuringTheSwitch) {
 
   ASSERT_GT(probe.frames.size(), 60u);
   for (size_t i = 0; i < probe.frames.size(); ++i) {
-    if (probe.frames[i].scene == "MainScene") EXPECT_TRUE(probe.frames[i].covered) << "frame " << i;
+    if (probe.frames[i].scene == "MainScene") {
+      EXPECT_TRUE(probe.frames[i].covered) << "frame " << i;
+    }
   }
   EXPECT_EQ(probe.frames.back().scene, "Activity");
   EXPECT_FALSE(probe.frames.back().covered);
@@ -360,7 +362,9 @@ TEST_P(SceneLinkTest, AClickOpensTheSceneOfItsAction) {
   ASSERT_NE(engine::Instantiate(engine::Resources::Load<engine::Template>("links/link")), nullptr);
   TapUI(engine::GameObject::Find("link"));
   ASSERT_TRUE(RunUntil([&] { return ActiveScene() == c.scene; }));
-  if (std::string(c.action) == "game") EXPECT_EQ(Util::QBListDataManager::contentsName, c.contents);
+  if (std::string(c.action) == "game") {
+    EXPECT_EQ(Util::QBListDataManager::contentsName, c.contents);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, SceneLinkTest,

@@ -197,7 +197,9 @@ TEST_P(MenuButtonTest, TheMenuButtonOpensItsScene) {
   ASSERT_NE(button, nullptr) << c.button;
   button->Press();
   ASSERT_TRUE(RunUntil([&] { return ActiveScene() == c.scene; })) << c.button;
-  if (*c.contents) EXPECT_EQ(Util::QBListDataManager::contentsName, c.contents);
+  if (*c.contents) {
+    EXPECT_EQ(Util::QBListDataManager::contentsName, c.contents);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, MenuButtonTest,

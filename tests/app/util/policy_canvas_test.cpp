@@ -82,7 +82,9 @@ TEST_F(PolicyCanvasTest, ConfirmLooksDisabledUntilTheThirdTick) {
   for (int i = 0; i < 3; ++i) {
     TapUI(Part(popup, std::string("root/checklist/") + kRows[i] + "/check_btn"));
     StepFrames(10);  // the tick fades in
-    if (i < 2) EXPECT_LT(greenness(), 0.05f) << "still disabled after " << i + 1 << " ticks";
+    if (i < 2) {
+      EXPECT_LT(greenness(), 0.05f) << "still disabled after " << i + 1 << " ticks";
+    }
   }
   EXPECT_GT(greenness(), 0.2f) << "green once all three are ticked";
   SaveForInspection(Capture(), "consent_ko_ready");

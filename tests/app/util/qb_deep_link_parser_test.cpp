@@ -33,7 +33,9 @@ TEST_P(DeepLinkCaseTest, SplitsTheLinkIntoPairsAndAnAction) {
   EXPECT_EQ(parser.diQuerys, c.pairs);
   EXPECT_EQ(parser.actionName, c.action);
   EXPECT_FALSE(parser.isRecivedDynamicLink);
-  if (*c.logged) EXPECT_TRUE(log().Contains(c.logged)) << c.logged;
+  if (*c.logged) {
+    EXPECT_TRUE(log().Contains(c.logged)) << c.logged;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -80,8 +80,12 @@ TEST(ColoringStamp, ATiledSourceIsAnchoredAtCanvasOriginWhicheverStrokePaints) {
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 12; ++x) {
       const Rgba8 expected{static_cast<uint8_t>(x % 3), static_cast<uint8_t>(y % 2), 0, 255};
-      if (At(one, x, y) != kWhite) EXPECT_EQ(At(one, x, y), expected) << x << "," << y;
-      if (At(other, x, y) != kWhite) EXPECT_EQ(At(other, x, y), expected) << x << "," << y;
+      if (At(one, x, y) != kWhite) {
+        EXPECT_EQ(At(one, x, y), expected) << x << "," << y;
+      }
+      if (At(other, x, y) != kWhite) {
+        EXPECT_EQ(At(other, x, y), expected) << x << "," << y;
+      }
     }
   EXPECT_EQ(At(one, 5, 5), (Rgba8{2, 1, 0, 255}));
 }

@@ -531,7 +531,9 @@ TEST(ColoringBoardPlacement, ShrinksOnlyAsMuchAsTheCoversNeedAndMovesAsLittle) {
   for (const Case& c : cases) {
     const BoardPlacement placed = FitBoardBetween(board, c.covers, screen);
     EXPECT_NEAR(placed.scale, c.scale, 1e-3f) << c.name;
-    if (c.fits) EXPECT_NEAR(placed.centreY, c.centreY, 0.5f) << c.name;
+    if (c.fits) {
+      EXPECT_NEAR(placed.centreY, c.centreY, 0.5f) << c.name;
+    }
     EXPECT_EQ(placed.fits, c.fits) << c.name;
   }
 }
