@@ -299,8 +299,9 @@ TEST_F(EventLogFaultRun, NoEventIsLostOrRecordedTwiceUnderAnyFault) {
     std::printf("%-46s %5zu %9d %4d %12d %15d\n", p.name.c_str(), p.events.size(), delivered, lost, again, twice);
     EXPECT_EQ(lost, 0) << p.name;
     EXPECT_EQ(twice, 0) << p.name << ": an event resent under a new identifier would be recorded twice";
-    if (p.name.find("late answer") == 0 || p.name.find("hung") == 0)
+    if (p.name.find("late answer") == 0 || p.name.find("hung") == 0) {
       EXPECT_GT(again, 0) << p.name << ": the collector had recorded these, so they must have been sent again";
+    }
   }
   // The collector running since the server came back up saw every repeat.
   const tools::EventCounts counts = server->posts().Events();

@@ -196,7 +196,9 @@ TEST_F(ParsorTest, AListThatCannotBeReadLeavesTheEntriesAsTheyWere) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     ASSERT_TRUE(Run(reader.CreateCdnDataList(c.text)));
-    if (*c.logged) EXPECT_TRUE(log().Contains(c.logged));
+    if (*c.logged) {
+      EXPECT_TRUE(log().Contains(c.logged));
+    }
     EXPECT_EQ(*C::lstDLCInfo, kept);
   }
 }
