@@ -39,16 +39,22 @@ class RenderDeviceTest : public ::testing::TestWithParam<Renderer> {
  protected:
   void SetUp() override {
     test::UseHeadlessSdlDrivers();
-    DeviceOptions options;
-    options.headless = GetParam() == Renderer::HeadlessSoftware;
-    options.width = kW;
-    options.height = kH;
-    std::string error;
-    device = RenderDevice::Create(options, &error);
-    ASSERT_NE(device, nullptr) << error;
+    Reopen(kW, kH);
     if (GetParam() == Renderer::Accelerated && device->RendererName() == "software") {
       GTEST_SKIP() << "no accelerated renderer on this machine";
     }
+  }
+
+  // The device of this test's renderer again, with a screen of `width` x `height`.
+  void Reopen(int width, int height) {
+    device.reset();
+    DeviceOptions options;
+    options.headless = GetParam() == Renderer::HeadlessSoftware;
+    options.width = width;
+    options.height = height;
+    std::string error;
+    device = RenderDevice::Create(options, &error);
+    ASSERT_NE(device, nullptr) << error;
   }
 
   // Reads the frame drawn so far.
@@ -172,13 +178,7 @@ TEST_P(RenderDeviceTest, TrapezoidQuadCoversTheForeshortenedCard) {
 // garbage, or nothing at all in later SDL versions) unless the device splits it first.
 TEST_P(RenderDeviceTest, LargeTurnedQuadFromALargeTextureShowsEachQuarterOfThePicture) {
   constexpr int kBigW = 1600, kBigH = 1200, kTexW = 2048, kTexH = 1024;
-  device.reset();
-  DeviceOptions options;
-  options.headless = GetParam() == Renderer::HeadlessSoftware;
-  options.width = kBigW;
-  options.height = kBigH;
-  device = RenderDevice::Create(options);
-  ASSERT_NE(device, nullptr);
+  ASSERT_NO_FATAL_FAILURE(Reopen(kBigW, kBigH));
   Image picture(kTexW, kTexH);
   const Rgba8 quarters[2][2] = {{kRed, kGreen}, {kBlue, kWhite}};  // [row][column]
   for (int y = 0; y < kTexH; ++y) {
@@ -332,13 +332,7 @@ TEST_P(RenderDeviceTest, RenderTargetIsDrawnIntoReadBackAndDrawnAsATexture) {
 // back pixel for pixel: one pixel off or a resampled row shows as a doubled line on the board.
 TEST_P(RenderDeviceTest, AScreenSizedTargetDrawnOverTheScreenIsAPixelExactCopy) {
   constexpr int kBigW = 1560, kBigH = 720;
-  device.reset();
-  DeviceOptions options;
-  options.headless = GetParam() == Renderer::HeadlessSoftware;
-  options.width = kBigW;
-  options.height = kBigH;
-  device = RenderDevice::Create(options);
-  ASSERT_NE(device, nullptr);
+  ASSERT_NO_FATAL_FAILURE(Reopen(kBigW, kBigH));
   Image picture(kBigW, kBigH);
   for (int y = 0; y < kBigH; ++y)
     for (int x = 0; x < kBigW; ++x)
