@@ -1,10 +1,18 @@
 // The colouring book in a scene made from its own templates: strokes and
 // uploads, clears, painting files, the gallery save, the tool lists.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
+#include <sstream>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +27,7 @@
 #include "app/util/qb_permission_define.h"
 #include "engine/core/application.h"
 #include "engine/core/file_io.h"
+#include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/data/localization.h"
@@ -254,6 +263,87 @@ TEST_F(ColoringTest, APaintingThatDoesNotDecodeGivesAWhiteCanvasAndIsKeptAside) 
       keptAside = kept.ok() && kept.bytes == garbage;
     }
   EXPECT_TRUE(keptAside) << "the bad file is kept aside, not overwritten";
+}
+
+// A child process paints the board a new flat colour and saves it, again and
+// again, and is killed with SIGKILL at a random moment (the stream
+// "coloring_kill" under a fixed seed, so a failing run repeats). After each
+// kill the painting file decodes whole and is the last colour the child saw
+// saved or the one it was saving, never a torn mix or nothing.
+TEST_F(ColoringTest, APaintingSurvivesAKillDuringItsSave) {
+  Open();
+  canvas->SaveRenderTexture();
+  engine::Random::Seed(20261225);
+  engine::RandomStream& moments = engine::Random::Stream("coloring_kill");
+  auto colourOf = [](long long n) { return Rgba8{static_cast<uint8_t>(n % 251), static_cast<uint8_t>(n / 251 % 251), 90, 255}; };
+  const int w = canvas->refTextureSize[0], h = canvas->refTextureSize[1];
+  long long lastSaved = -1, next = 0;
+  int killsDuringASave = 0, killsMidWrite = 0;
+  constexpr int kKills = 40;
+  for (int kill = 0; kill < kKills; ++kill) {
+    SCOPED_TRACE("kill " + std::to_string(kill));
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipeEnds[0]);
+      for (long long n = next;; ++n) {
+        canvas->renderTargetTexture->SetImage(engine::Image(w, h, colourOf(n)));
+        const int before = canvas->nFileWrites;
+        canvas->SaveRenderTexture();
+        if (canvas->nFileWrites != before + 1) _exit(4);
+        const std::string line = "S " + std::to_string(n) + "\n";
+        if (::write(pipeEnds[1], line.data(), line.size()) < 0) _exit(3);
+      }
+    }
+    ::close(pipeEnds[1]);
+    // Once the child has saved once, at a random moment within about two saves.
+    std::string said;
+    char buffer[256];
+    pollfd readable{pipeEnds[0], POLLIN, 0};
+    while (said.find('\n') == std::string::npos && ::poll(&readable, 1, 20000) > 0) {
+      const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      said.append(buffer, static_cast<size_t>(n));
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(moments.Range(0, 60000)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself with " << WEXITSTATUS(status);
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+    ::close(pipeEnds[0]);
+    ASSERT_NE(said.find('\n'), std::string::npos) << "the child never saved";
+    std::istringstream lines(said);
+    std::string kind;
+    for (long long n; lines >> kind >> n;) lastSaved = n;
+    // A temporary file of this child's: the kill came while it was writing.
+    const std::string itsTemporary = ".data_0.tmp-" + std::to_string(child) + "-";
+    for (const auto& entry : fs::directory_iterator(Util::QBListDataManager::GetLocalSavePath()))
+      if (entry.path().filename().string().rfind(itsTemporary, 0) == 0) ++killsMidWrite;
+
+    engine::Image saved;
+    std::string why;
+    ASSERT_TRUE(engine::DecodePng(PaintingFile(0), saved, &why)) << "a torn painting: " << why;
+    ASSERT_EQ(saved.width, w);
+    ASSERT_EQ(saved.height, h);
+    const Rgba8 colour = saved.Pixel(0, 0);
+    const bool isLast = colour == colourOf(lastSaved), isWriting = colour == colourOf(lastSaved + 1);
+    EXPECT_TRUE(isLast || isWriting) << "neither the last saved painting nor the one being saved";
+    if (isWriting) ++killsDuringASave;
+    EXPECT_EQ(saved.Pixel(w - 1, h - 1), colour) << "parts of two paintings";
+    next = lastSaved + 2;  // the next child's colours never meet this one's
+  }
+  std::printf("%d kills: paintings saved up to %lld; %d came while a file was being written, %d after the new one "
+              "was in place and before the child heard it\n",
+              kKills, lastSaved, killsMidWrite, killsDuringASave);
+  EXPECT_GT(lastSaved, kKills) << "the kills landed while saves were going on";
+  // Nothing a killed writer left behind is taken for a painting.
+  canvas->SaveRenderTexture();
+  engine::Image fresh;
+  EXPECT_TRUE(engine::DecodePng(PaintingFile(0), fresh));
 }
 
 TEST_F(ColoringTest, TouchesThatBeginOnTheToolbarNeverPaint) {
