@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
+#include "engine/render/sdl/renderer_choice.h"
 #include "engine/render/sdl/software_triangle_split.h"
 #include "engine/render/triangle_clip.h"
 
@@ -55,12 +56,6 @@ bool CopiedAsRectangle(const Vertex* v, int count, const int* indices, int index
   };
   const bool oneColour = same(v[0].color, v[1].color) && same(v[0].color, v[2].color) && same(v[0].color, v[3].color);
   return upright && pictureUpright && oneColour;
-}
-
-// SDL_RENDER_DRIVER=software picks SDL's software renderer by name, whatever flags are asked.
-bool SoftwareAsked() {
-  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  return driver && SDL_strcasecmp(driver, "software") == 0;
 }
 
 }  // namespace
@@ -154,9 +149,18 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Open(const DeviceOptions& opti
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   // Headless runs draw in software unless SDL_RENDER_DRIVER names a renderer, so the same scripted
-  // frames can be drawn by an accelerated renderer (on a display such as Xvfb) and compared.
-  const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  bool software = options.forceSoftware || SoftwareAsked() || (options.headless && (!named || !*named));
+  // frames can be drawn by an accelerated renderer (on a display such as Xvfb) and compared. A
+  // window on a machine without a GPU draws in software too (renderer_choice.h says why).
+  RendererChoiceInput choice;
+  choice.forceSoftware = options.forceSoftware;
+  choice.headless = options.headless;
+  if (const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER)) choice.named = named;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  if (!options.headless && choice.named.empty()) choice.gpuPresent = HasGpuDevice();
+#endif
+  const bool software = DrawInSoftware(choice);
+  if (!choice.gpuPresent && software && !options.forceSoftware)
+    Log::Info("render: no GPU device under /dev, drawing in software (SDL_RENDER_DRIVER=opengl draws with OpenGL)");
   // SDL's accelerated renderer here is OpenGL: a window made without the flag is destroyed and
   // made again when the renderer starts, so the desktop would map two windows, one after the other.
   if (!software) flags |= SDL_WINDOW_OPENGL;

@@ -52,8 +52,12 @@ class RenderDeviceTest : public ::testing::TestWithParam<Renderer> {
     options.headless = GetParam() == Renderer::HeadlessSoftware;
     options.width = width;
     options.height = height;
+    // A window on a machine without a GPU draws in software unless a renderer is named.
+    const bool name = GetParam() == Renderer::Accelerated && !SDL_getenv("SDL_RENDER_DRIVER");
+    if (name) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     std::string error;
     device = RenderDevice::Create(options, &error);
+    if (name) SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
     ASSERT_NE(device, nullptr) << error;
   }
 
