@@ -213,6 +213,9 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Open(const DeviceOptions& opti
 
 SdlRenderDevice::~SdlRenderDevice() {
   if (link_) {
+    for (auto& [key, entry] : scaled_) {
+      if (entry.handle && link_->renderer) SDL_DestroyTexture(entry.handle);
+    }
     for (SdlTexture* texture : link_->textures) texture->Detach();
     if (link_->renderer) SDL_DestroyRenderer(link_->renderer);
     link_->renderer = nullptr;
@@ -303,6 +306,8 @@ void SdlRenderDevice::ApplyViewportAndClip() {
 }
 
 void SdlRenderDevice::BeginFrame(Color clear) {
+  ++frame_;
+  if (!scaled_.empty()) DropStalePrescaled();
   if (target_) SetRenderTarget(nullptr);
   hasViewport_ = false;
   hasClip_ = false;
@@ -352,8 +357,9 @@ void SdlRenderDevice::DrawGeometry(const Texture* texture, const Vertex* vertice
                                    int indexCount) {
   if (!vertices || count <= 0) return;
   SDL_Texture* handle = nullptr;
+  SdlTexture* own = nullptr;
   if (texture) {
-    SdlTexture* own = OwnTexture(texture);
+    own = OwnTexture(texture);
     if (!own) return;  // inert or foreign: nothing to sample
     handle = own->Handle();
   } else {
@@ -409,8 +415,8 @@ void SdlRenderDevice::DrawGeometry(const Texture* texture, const Vertex* vertice
       indexCount = count;
     }
   }
-  if (software_ && !CopiedAsRectangle(vertices, count, indices, indexCount) &&
-      SplitForSoftwareRaster(texture, vertices, count, indices, indexCount)) {
+  const bool rectangle = software_ && CopiedAsRectangle(vertices, count, indices, indexCount);
+  if (software_ && !rectangle && SplitForSoftwareRaster(texture, vertices, count, indices, indexCount)) {
     vertices = split_.data();
     count = static_cast<int>(split_.size());
     // SDL's software path merges two consecutive triangles that share two corners into one
@@ -433,6 +439,7 @@ void SdlRenderDevice::DrawGeometry(const Texture* texture, const Vertex* vertice
     if (software_) at = SDL_FPoint{std::floor(at.x + 0.5f), std::floor(at.y + 0.5f)};
     scratch_[i] = SDL_Vertex{at, ToSdl(v.color), SDL_FPoint{v.uv.x, v.uv.y}};
   }
+  if (rectangle && own && !own->IsRenderTarget() && DrawPrescaled(*own, scratch_.data())) return;
   if (SDL_RenderGeometry(link_->renderer, handle, scratch_.data(), count, indices, indices ? indexCount : 0) != 0) {
     ReportOnce(geometryErrorReported_, "geometry rejected: " + SdlError());
   }
@@ -460,6 +467,156 @@ bool SdlRenderDevice::SplitForSoftwareRaster(const Texture* texture, const Verte
   split_.clear();
   SplitTriangles(vertices, count, indices, indexCount, depth, split_);
   return true;
+}
+
+size_t SdlRenderDevice::PrescaledKeyHash::operator()(const PrescaledKey& k) const {
+  std::uint64_t h = k.content * 0x9E3779B97F4A7C15ull;
+  for (int v : {k.source.x, k.source.y, k.source.w, k.source.h, k.width, k.height})
+    h = (h ^ static_cast<std::uint32_t>(v)) * 0x100000001B3ull;
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
+bool SdlRenderDevice::DrawPrescaled(const SdlTexture& texture, const SDL_Vertex* v) {
+  // What SDL_RenderGeometry does with the quad 0-1-2, 0-2-3 on the software renderer (its
+  // SDL_SW_RenderGeometryRaw), followed step by step so that this path is taken exactly when SDL
+  // would copy the quad as a scaled rectangle, with the same source and destination rectangles.
+  const int prev[3] = {0, 1, 2}, k[3] = {0, 2, 3};
+  auto x = [&](int i) { return v[i].position.x; };
+  auto y = [&](int i) { return v[i].position.y; };
+  int a, b, c, c2;
+  if (x(k[0]) <= x(k[1]) && y(k[0]) <= y(k[1]))
+    a = (x(k[0]) <= x(k[2]) && y(k[0]) <= y(k[2])) ? k[0] : k[2];
+  else
+    a = (x(k[1]) <= x(k[2]) && y(k[1]) <= y(k[2])) ? k[1] : k[2];
+  if (x(k[0]) >= x(k[1]) && y(k[0]) >= y(k[1]))
+    b = (x(k[0]) >= x(k[2]) && y(k[0]) >= y(k[2])) ? k[0] : k[2];
+  else
+    b = (x(k[1]) >= x(k[2]) && y(k[1]) >= y(k[2])) ? k[1] : k[2];
+  c = (k[0] != a && k[0] != b) ? k[0] : (k[1] != a && k[1] != b) ? k[1] : k[2];
+  c2 = (prev[0] != a && prev[0] != b) ? prev[0] : (prev[1] != a && prev[1] != b) ? prev[1] : prev[2];
+  auto rectangle = [&](int third) {
+    return (x(a) == x(third) && y(b) == y(third)) || (y(a) == y(third) && x(b) == x(third));
+  };
+  if (!rectangle(c) || !rectangle(c2)) return false;
+  auto sameColour = [](SDL_Color p, SDL_Color q) { return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a; };
+  if (!sameColour(v[a].color, v[b].color) || !sameColour(v[a].color, v[c].color) ||
+      !sameColour(v[a].color, v[c2].color))
+    return false;
+  const int texW = texture.width(), texH = texture.height();
+  SDL_Rect s;
+  s.x = static_cast<int>(v[a].tex_coord.x * texW);
+  s.y = static_cast<int>(v[a].tex_coord.y * texH);
+  s.w = static_cast<int>(v[b].tex_coord.x * texW - s.x);
+  s.h = static_cast<int>(v[b].tex_coord.y * texH - s.y);
+  const SDL_FRect d{x(a), y(a), x(b) - x(a), y(b) - y(a)};
+  // Mirrored pictures go to SDL's rotating copy, and a source rectangle past the picture is cut
+  // by SDL without moving the destination: both stay with SDL.
+  if (s.w <= 0 || s.h <= 0 || s.x < 0 || s.y < 0 || s.x + s.w > texW || s.y + s.h > texH) return false;
+  float scaleX = 1, scaleY = 1;
+  SDL_RenderGetScale(link_->renderer, &scaleX, &scaleY);
+  if (scaleX != 1 || scaleY != 1) return false;
+  // The destination as the software renderer's copy command holds it.
+  const int dx = static_cast<int>(d.x), dy = static_cast<int>(d.y);
+  const int dw = std::max(static_cast<int>(d.w), 1), dh = std::max(static_cast<int>(d.h), 1);
+  if (dw == s.w && dh == s.h) return false;  // unscaled: SDL blits it straight
+  int surfaceW = 0, surfaceH = 0;
+  if (target_) {
+    surfaceW = target_->width();
+    surfaceH = target_->height();
+  } else {
+    SDL_GetRendererOutputSize(link_->renderer, &surfaceW, &surfaceH);
+  }
+  const SDL_Rect area = hasViewport_ ? viewport_ : SDL_Rect{0, 0, surfaceW, surfaceH};
+  const SDL_Rect placed{dx + area.x, dy + area.y, dw, dh};
+  // SDL scales a copy that leaves the surface into its own surface first and then clips that,
+  // as here; one inside the surface it cuts to the clip first and scales only what is left, which
+  // resamples differently: such a copy cut by the viewport or the clip rectangle stays with SDL.
+  const bool leavesSurface =
+      placed.x < 0 || placed.y < 0 || placed.x + dw > surfaceW || placed.y + dh > surfaceH;
+  if (!leavesSurface) {
+    SDL_Rect clip = area;
+    if (hasClip_) {
+      const SDL_Rect shifted{clip_.x + area.x, clip_.y + area.y, clip_.w, clip_.h};
+      SDL_IntersectRect(&area, &shifted, &clip);
+    }
+    SDL_Rect inside{};
+    if (!SDL_IntersectRect(&clip, &placed, &inside) || inside.x != placed.x || inside.y != placed.y ||
+        inside.w != placed.w || inside.h != placed.h)
+      return false;
+  }
+
+  const PrescaledKey key{texture.contentId(), s, dw, dh};
+  auto found = scaled_.find(key);
+  if (found == scaled_.end()) {
+    // A size seen once may be a scale animating from frame to frame; it is kept only when asked
+    // for again.
+    scaled_.emplace(key, Prescaled{nullptr, frame_});
+    return false;
+  }
+  Prescaled& entry = found->second;
+  entry.lastFrame = frame_;
+  SDL_Renderer* renderer = link_->renderer;
+  SDL_Texture* source = texture.Handle();
+  if (!entry.handle) {
+    const std::int64_t pixels = static_cast<std::int64_t>(dw) * dh;
+    const std::int64_t budget =
+        std::max<std::int64_t>(4 << 20, 6 * static_cast<std::int64_t>(surfaceW) * std::max(surfaceH, 1));
+    if (scaledPixels_ + pixels > budget) return false;
+    SDL_Texture* scaled = CreateSdlTexture(renderer, dw, dh, SDL_TEXTUREACCESS_TARGET);
+    if (!scaled) return false;
+    // The same resampling SDL does into its temporary surface: a linear stretch of the source
+    // rectangle over the whole size, every channel copied.
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    Uint8 r = 255, g = 255, bl = 255, al = 255;
+    SDL_GetTextureBlendMode(source, &mode);
+    SDL_GetTextureColorMod(source, &r, &g, &bl);
+    SDL_GetTextureAlphaMod(source, &al);
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(source, 255, 255, 255);
+    SDL_SetTextureAlphaMod(source, 255);
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+    const bool drawn = SDL_SetRenderTarget(renderer, scaled) == 0 && SDL_RenderCopy(renderer, source, &s, nullptr) == 0;
+    SDL_SetRenderTarget(renderer, previous);
+    ApplyViewportAndClip();
+    SDL_SetTextureBlendMode(source, mode);
+    SDL_SetTextureColorMod(source, r, g, bl);
+    SDL_SetTextureAlphaMod(source, al);
+    if (!drawn) {
+      SDL_DestroyTexture(scaled);
+      return false;
+    }
+    entry.handle = scaled;
+    scaledPixels_ += pixels;
+  }
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureBlendMode(source, &mode);
+  const SDL_Color colour = v[a].color;
+  SDL_SetTextureBlendMode(entry.handle, mode);
+  SDL_SetTextureColorMod(entry.handle, colour.r, colour.g, colour.b);
+  SDL_SetTextureAlphaMod(entry.handle, colour.a);
+  if (SDL_RenderCopyF(renderer, entry.handle, nullptr, &d) != 0)
+    ReportOnce(geometryErrorReported_, "copy rejected: " + SdlError());
+  return true;
+}
+
+void SdlRenderDevice::DropStalePrescaled() {
+  // Kept while drawn within the last two seconds or so of drawn frames.
+  constexpr std::uint64_t kKeepFrames = 120;
+  for (auto it = scaled_.begin(); it != scaled_.end();) {
+    const Prescaled& entry = it->second;
+    const bool stale = entry.handle ? entry.lastFrame + kKeepFrames < frame_ : entry.lastFrame + 1 < frame_;
+    if (!stale) {
+      ++it;
+      continue;
+    }
+    if (entry.handle) {
+      int w = 0, h = 0;
+      SDL_QueryTexture(entry.handle, nullptr, nullptr, &w, &h);
+      scaledPixels_ -= static_cast<std::int64_t>(w) * h;
+      SDL_DestroyTexture(entry.handle);
+    }
+    it = scaled_.erase(it);
+  }
 }
 
 void SdlRenderDevice::FillRect(Rect px, Color color, BlendMode blend) {

@@ -4,8 +4,10 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -101,6 +103,28 @@ class SdlRenderDevice final : public RenderDevice {
   // the call needs no split (or is malformed) and goes to SDL as it is.
   bool SplitForSoftwareRaster(const Texture* texture, const Vertex* vertices, int count, const int* indices,
                               int indexCount);
+  // Draws an upright quad that SDL's software renderer would copy scaled from a copy of the
+  // picture already scaled to its size (see scaled_); false when it did not draw it.
+  bool DrawPrescaled(const SdlTexture& texture, const SDL_Vertex* corners);
+  void DropStalePrescaled();
+
+  // A picture's pixels (by content id) from one source rectangle, scaled to one size.
+  struct PrescaledKey {
+    std::uint64_t content = 0;
+    SDL_Rect source{};
+    int width = 0, height = 0;
+    bool operator==(const PrescaledKey& o) const {
+      return content == o.content && source.x == o.source.x && source.y == o.source.y && source.w == o.source.w &&
+             source.h == o.source.h && width == o.width && height == o.height;
+    }
+  };
+  struct PrescaledKeyHash {
+    size_t operator()(const PrescaledKey& k) const;
+  };
+  struct Prescaled {
+    SDL_Texture* handle = nullptr;  // null while the size has been asked for in one frame only
+    std::uint64_t lastFrame = 0;
+  };
 
   SDL_Window* window_ = nullptr;
   std::shared_ptr<RendererLink> link_;
@@ -127,6 +151,12 @@ class SdlRenderDevice final : public RenderDevice {
   bool targetLeftReported_ = false;
   bool pictureLost_ = true;  // nothing is on the window yet
   bool splitTooDeepReported_ = false;
+  // Software only. SDL scales a sprite drawn at another size than its picture into a fresh
+  // surface on every draw, allocated, cleared and resampled, before blending it; a sprite that
+  // keeps its size is scaled once here and then blended unscaled.
+  std::unordered_map<PrescaledKey, Prescaled, PrescaledKeyHash> scaled_;
+  std::int64_t scaledPixels_ = 0;
+  std::uint64_t frame_ = 1;
 };
 
 }  // namespace engine::sdl

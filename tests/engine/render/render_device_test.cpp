@@ -528,6 +528,142 @@ TEST(RenderDeviceHeadless, PicksTheOffscreenDriverWithoutBeingTold) {
   EXPECT_EQ(device->Width(), 64);
 }
 
+// The software device scales a sprite that keeps its size once and blends that copy from then
+// on, instead of letting SDL scale it on every draw: the picture must be SDL's own, pixel for
+// pixel, whatever the sprite's tint, transparency, blend mode, piece of its picture and place.
+class SoftwareScaledSpriteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    device = test::OpenHeadlessDevice(kW, kH, &error);
+    ASSERT_NE(device, nullptr) << error;
+  }
+
+  // A picture whose every texel differs from its neighbours, half of it partly transparent.
+  static Image Picture(int w, int h, int seed) {
+    Image picture(w, h);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        picture.SetPixel(x, y, Rgba8{static_cast<uint8_t>((x * 37 + seed) % 256), static_cast<uint8_t>((y * 53 + seed) % 256),
+                                     static_cast<uint8_t>((x * y * 11 + seed) % 256),
+                                     static_cast<uint8_t>(x < w / 2 ? 255 : (x * 29 + y * 7) % 256)});
+      }
+    }
+    return picture;
+  }
+
+  struct Scene {
+    std::array<Vector2, 4> corners;
+    Rect uv{0, 0, 1, 1};
+    Color color = Color::white();
+    bool viewport = false;  // drawn in a viewport at (30, 20)
+    bool clip = false;      // cut by a clip rectangle through the sprite
+    bool intoTarget = false;
+  };
+
+  // One frame of the sprite over a background that blending shows through; the screen's or the
+  // target's pixels.
+  Image Draw(const Texture& texture, const Scene& scene, Texture* target) {
+    device->BeginFrame(Color(0.1f, 0.5f, 0.3f, 1));
+    if (scene.intoTarget) {
+      EXPECT_TRUE(device->SetRenderTarget(target));
+      device->Clear(Color(0.7f, 0.2f, 0.4f, 0.6f));
+    }
+    if (scene.viewport) device->SetViewport(Rect{30, 20, 200, 180});
+    if (scene.clip) device->SetClipRect(Rect{60, 40, 50, 30});
+    device->DrawQuad(&texture, scene.corners, scene.uv, scene.color);
+    Image out;
+    EXPECT_TRUE(device->ReadPixels(out));
+    if (scene.intoTarget) {
+      EXPECT_TRUE(device->SetRenderTarget(nullptr));
+    }
+    device->EndFrame();
+    return out;
+  }
+
+  static int Differing(const Image& a, const Image& b) {
+    if (a.width != b.width || a.height != b.height) return -1;
+    int differing = 0;
+    for (int y = 0; y < a.height; ++y) {
+      for (int x = 0; x < a.width; ++x) {
+        if (!(a.Pixel(x, y) == b.Pixel(x, y))) ++differing;
+      }
+    }
+    return differing;
+  }
+
+  std::unique_ptr<RenderDevice> device;
+};
+
+TEST_F(SoftwareScaledSpriteTest, ASpriteKeepingItsSizeLooksAsWhenFirstDrawn) {
+  auto quad = [](float x0, float y0, float x1, float y1) {
+    return std::array<Vector2, 4>{Vector2{x0, y0}, Vector2{x1, y0}, Vector2{x1, y1}, Vector2{x0, y1}};
+  };
+  struct Case {
+    const char* name;
+    Scene scene;
+    BlendMode blend = BlendMode::Alpha;
+  } cases[] = {
+      {"enlarged", {quad(40, 30, 143, 101)}},
+      {"shrunk, tinted, half transparent", {quad(10, 10, 27, 23), {0, 0, 1, 1}, Color(0.8f, 0.5f, 0.3f, 0.5f)}},
+      {"a piece of the picture", {quad(50, 60, 170, 200), {0.25f, 0.125f, 0.5f, 0.625f}}},
+      {"fractional corners", {quad(20.4f, 30.6f, 97.5f, 111.49f)}},
+      {"additive", {quad(40, 30, 143, 101), {0, 0, 1, 1}, Color(1, 1, 1, 0.75f)}, BlendMode::Additive},
+      {"multiply", {quad(40, 30, 143, 101)}, BlendMode::Multiply},
+      {"replacing", {quad(40, 30, 143, 101), {0, 0, 1, 1}, Color(0.5f, 1, 1, 0.5f)}, BlendMode::None},
+      {"past the top-left corner", {quad(-30, -20, 90, 70)}},
+      {"past the bottom-right corner", {quad(250, 200, 400, 300)}},
+      {"in a viewport", {quad(10, 10, 130, 100), {0, 0, 1, 1}, Color::white(), true}},
+      {"cut by a clip rectangle", {quad(40, 30, 143, 101), {0, 0, 1, 1}, Color::white(), false, true}},
+      {"mirrored", {quad(40, 30, 143, 101), {1, 0, -1, 1}}},
+      {"into a render target", {quad(5, 5, 70, 50), {0, 0, 1, 1}, Color(1, 1, 1, 0.6f), false, false, true}},
+  };
+  auto target = device->CreateRenderTarget(96, 64);
+  ASSERT_NE(target, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto texture = device->CreateTexture(Picture(24, 16, 5));
+    ASSERT_NE(texture, nullptr);
+    texture->SetBlendMode(c.blend);
+    const Image first = Draw(*texture, c.scene, target.get());
+    for (int frame = 2; frame <= 4; ++frame) {
+      EXPECT_EQ(Differing(Draw(*texture, c.scene, target.get()), first), 0) << "frame " << frame;
+    }
+  }
+}
+
+// What is drawn from the kept copy follows the texture: new pixels, another blend mode, a tint.
+TEST_F(SoftwareScaledSpriteTest, AKeptSpriteShowsItsTexturesChanges) {
+  const Scene scene{{Vector2{40, 30}, Vector2{143, 30}, Vector2{143, 101}, Vector2{40, 101}}};
+  auto texture = device->CreateTexture(Picture(24, 16, 5));
+  ASSERT_NE(texture, nullptr);
+  for (int frame = 0; frame < 3; ++frame) Draw(*texture, scene, nullptr);
+
+  // Each change against the same change drawn by a texture seen for the first time; the kept
+  // texture is drawn twice in a row after each change, as a sprite standing still is.
+  auto fresh = [&](int seed, BlendMode blend, Color color) {
+    auto other = device->CreateTexture(Picture(24, 16, seed));
+    other->SetBlendMode(blend);
+    Scene tinted = scene;
+    tinted.color = color;
+    return Draw(*other, tinted, nullptr);
+  };
+  auto again = [&](const Scene& drawn) {
+    Draw(*texture, drawn, nullptr);
+    return Draw(*texture, drawn, nullptr);
+  };
+  ASSERT_TRUE(texture->Update(Picture(24, 16, 90)));
+  Image drawn = again(scene);
+  EXPECT_EQ(Differing(drawn, fresh(90, BlendMode::Alpha, Color::white())), 0) << "new pixels";
+  texture->SetBlendMode(BlendMode::Additive);
+  drawn = again(scene);
+  EXPECT_EQ(Differing(drawn, fresh(90, BlendMode::Additive, Color::white())), 0) << "another blend mode";
+  Scene tinted = scene;
+  tinted.color = Color(0.2f, 0.9f, 0.6f, 0.4f);
+  drawn = again(tinted);
+  EXPECT_EQ(Differing(drawn, fresh(90, BlendMode::Additive, tinted.color)), 0) << "another tint";
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, RenderDeviceTest,
                          ::testing::Values(Renderer::HeadlessSoftware, Renderer::Accelerated), RendererLabel);
 
