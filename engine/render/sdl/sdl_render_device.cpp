@@ -116,6 +116,15 @@ bool SdlTexture::Update(const Image& image) {
     SDL_SetTextureBlendMode(handle_, ToSdl(blendMode_));
   }
   ContentChanged();
+  opaque_ = false;
+  if (!renderTarget_) {
+    const size_t pixels = image.rgba.size() / 4;
+    size_t i = 0;
+    while (i < pixels && image.rgba[i * 4 + 3] == 255) ++i;
+    opaque_ = i == pixels;
+  }
+  // A draw of the opaque picture before may have left the texture copying (see DrawGeometry).
+  SDL_SetTextureBlendMode(handle_, ToSdl(blendMode_));
   if (SDL_UpdateTexture(handle_, nullptr, image.rgba.data(), image.width * 4) != 0) {
     Log::Error(Format("render: texture upload failed: {0}", {SdlError()}));
     return false;
@@ -438,6 +447,14 @@ void SdlRenderDevice::DrawGeometry(const Texture* texture, const Vertex* vertice
     // pixels here make every piece end where the next begins.
     if (software_) at = SDL_FPoint{std::floor(at.x + 0.5f), std::floor(at.y + 0.5f)};
     scratch_[i] = SDL_Vertex{at, ToSdl(v.color), SDL_FPoint{v.uv.x, v.uv.y}};
+  }
+  if (software_ && own && own->Opaque() && own->blendMode() == BlendMode::Alpha) {
+    // Blending a fully opaque texel replaces the pixel, colour and alpha alike, so an opaque
+    // picture drawn without transparency is copied: SDL's software copy without blending is
+    // several times cheaper than its blend, for the same pixels.
+    bool solid = true;
+    for (int i = 0; i < count && solid; ++i) solid = scratch_[i].color.a == 255;
+    SDL_SetTextureBlendMode(handle, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   }
   if (rectangle && own && !own->IsRenderTarget() && DrawPrescaled(*own, scratch_.data())) return;
   if (SDL_RenderGeometry(link_->renderer, handle, scratch_.data(), count, indices, indices ? indexCount : 0) != 0) {

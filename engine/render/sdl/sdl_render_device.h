@@ -41,10 +41,13 @@ class SdlTexture final : public Texture {
   bool BelongsTo(const RendererLink* link) const { return link_.get() == link; }
   /// Frees the SDL texture while the renderer still exists (the device is closing).
   void Detach();
+  /// Whether every pixel of the last uploaded picture is fully opaque (never for render targets).
+  bool Opaque() const { return opaque_; }
 
  private:
   std::shared_ptr<RendererLink> link_;
   SDL_Texture* handle_;
+  bool opaque_ = false;
 };
 
 /// Creates an SDL texture for a picture (RGBA, alpha blending, linear sampling); null on failure.

@@ -528,10 +528,10 @@ TEST(RenderDeviceHeadless, PicksTheOffscreenDriverWithoutBeingTold) {
   EXPECT_EQ(device->Width(), 64);
 }
 
-// The software device scales a sprite that keeps its size once and blends that copy from then
-// on, instead of letting SDL scale it on every draw: the picture must be SDL's own, pixel for
-// pixel, whatever the sprite's tint, transparency, blend mode, piece of its picture and place.
-class SoftwareScaledSpriteTest : public ::testing::Test {
+// The software device takes shortcuts through SDL's copies: a sprite that keeps its size is
+// scaled once and that copy blended from then on, and an opaque picture drawn without
+// transparency is copied instead of blended. The picture must stay SDL's own blended one.
+class SoftwareSpriteCopyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
@@ -595,7 +595,7 @@ class SoftwareScaledSpriteTest : public ::testing::Test {
   std::unique_ptr<RenderDevice> device;
 };
 
-TEST_F(SoftwareScaledSpriteTest, ASpriteKeepingItsSizeLooksAsWhenFirstDrawn) {
+TEST_F(SoftwareSpriteCopyTest, ASpriteKeepingItsSizeLooksAsWhenFirstDrawn) {
   auto quad = [](float x0, float y0, float x1, float y1) {
     return std::array<Vector2, 4>{Vector2{x0, y0}, Vector2{x1, y0}, Vector2{x1, y1}, Vector2{x0, y1}};
   };
@@ -633,7 +633,7 @@ TEST_F(SoftwareScaledSpriteTest, ASpriteKeepingItsSizeLooksAsWhenFirstDrawn) {
 }
 
 // What is drawn from the kept copy follows the texture: new pixels, another blend mode, a tint.
-TEST_F(SoftwareScaledSpriteTest, AKeptSpriteShowsItsTexturesChanges) {
+TEST_F(SoftwareSpriteCopyTest, AKeptSpriteShowsItsTexturesChanges) {
   const Scene scene{{Vector2{40, 30}, Vector2{143, 30}, Vector2{143, 101}, Vector2{40, 101}}};
   auto texture = device->CreateTexture(Picture(24, 16, 5));
   ASSERT_NE(texture, nullptr);
@@ -662,6 +662,55 @@ TEST_F(SoftwareScaledSpriteTest, AKeptSpriteShowsItsTexturesChanges) {
   tinted.color = Color(0.2f, 0.9f, 0.6f, 0.4f);
   drawn = again(tinted);
   EXPECT_EQ(Differing(drawn, fresh(90, BlendMode::Additive, tinted.color)), 0) << "another tint";
+}
+
+// An opaque picture is copied only while nothing would show through it: not through its own
+// transparent pixels (also ones a later upload brings), a translucent draw, or another blend.
+TEST_F(SoftwareSpriteCopyTest, OnlyWhatHidesTheBackgroundIsCopied) {
+  const Rgba8 background{26, 128, 77, 255};  // what Draw clears to
+  const Rgba8 texel{200, 40, 90, 255};
+  Image opaque(4, 4, texel);
+  Image holed = opaque;
+  holed.SetPixel(2, 1, Rgba8{0, 0, 0, 0});
+  auto blendOf = [&](float alpha) {
+    auto mix = [&](uint8_t s, uint8_t d) { return static_cast<uint8_t>(std::lround(s * alpha + d * (1 - alpha))); };
+    return Rgba8{mix(texel.r, background.r), mix(texel.g, background.g), mix(texel.b, background.b), 255};
+  };
+  struct Case {
+    const char* name;
+    Image picture;
+    Image later;  // uploaded after the first frame when not empty
+    BlendMode blend;
+    Color color;
+    Rgba8 atHole, elsewhere;  // at texel (2, 1) and at texel (0, 0)
+  } cases[] = {
+      {"opaque", opaque, {}, BlendMode::Alpha, Color::white(), texel, texel},
+      {"tinted", opaque, {}, BlendMode::Alpha, Color(1, 0.5f, 0.5f, 1), Rgba8{200, 20, 45, 255},
+       Rgba8{200, 20, 45, 255}},
+      {"translucent", opaque, {}, BlendMode::Alpha, Color(1, 1, 1, 0.5f), blendOf(0.5f), blendOf(0.5f)},
+      {"a transparent pixel", holed, {}, BlendMode::Alpha, Color::white(), background, texel},
+      {"a transparent pixel uploaded later", opaque, holed, BlendMode::Alpha, Color::white(), background, texel},
+      {"additive", opaque, {}, BlendMode::Additive, Color::white(), Rgba8{226, 168, 167, 255},
+       Rgba8{226, 168, 167, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto texture = device->CreateTexture(c.picture);
+    ASSERT_NE(texture, nullptr);
+    texture->SetBlendMode(c.blend);
+    // Drawn at its own size, so each texel is one pixel; and over a turned quad's triangles.
+    const Scene upright{{Vector2{10, 10}, Vector2{14, 10}, Vector2{14, 14}, Vector2{10, 14}}, {0, 0, 1, 1}, c.color};
+    for (int frame = 0; frame < 3; ++frame) {
+      if (frame == 1 && !c.later.Empty()) {
+        ASSERT_TRUE(texture->Update(c.later));
+      }
+      const Image drawn = Draw(*texture, upright, nullptr);
+      if (frame == 0 && !c.later.Empty()) continue;
+      EXPECT_TRUE(PixelNear(drawn.Pixel(12, 11), c.atHole, 2)) << "frame " << frame;
+      EXPECT_TRUE(PixelNear(drawn.Pixel(10, 10), c.elsewhere, 2)) << "frame " << frame;
+      EXPECT_TRUE(PixelNear(drawn.Pixel(20, 20), background, 0)) << "frame " << frame;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, RenderDeviceTest,
