@@ -488,7 +488,7 @@ bool SdlRenderDevice::SplitForSoftwareRaster(const Texture* texture, const Verte
 
 size_t SdlRenderDevice::PrescaledKeyHash::operator()(const PrescaledKey& k) const {
   std::uint64_t h = k.content * 0x9E3779B97F4A7C15ull;
-  for (int v : {k.source.x, k.source.y, k.source.w, k.source.h, k.width, k.height})
+  for (int v : {k.source.x, k.source.y, k.source.w, k.source.h, k.width, k.height, static_cast<int>(k.tint)})
     h = (h ^ static_cast<std::uint32_t>(v)) * 0x100000001B3ull;
   return static_cast<size_t>(h ^ (h >> 29));
 }
@@ -496,7 +496,7 @@ size_t SdlRenderDevice::PrescaledKeyHash::operator()(const PrescaledKey& k) cons
 bool SdlRenderDevice::DrawPrescaled(const SdlTexture& texture, const SDL_Vertex* v) {
   // What SDL_RenderGeometry does with the quad 0-1-2, 0-2-3 on the software renderer (its
   // SDL_SW_RenderGeometryRaw), followed step by step so that this path is taken exactly when SDL
-  // would copy the quad as a scaled rectangle, with the same source and destination rectangles.
+  // would copy the quad as a rectangle, with the same source and destination rectangles.
   const int prev[3] = {0, 1, 2}, k[3] = {0, 2, 3};
   auto x = [&](int i) { return v[i].position.x; };
   auto y = [&](int i) { return v[i].position.y; };
@@ -535,7 +535,17 @@ bool SdlRenderDevice::DrawPrescaled(const SdlTexture& texture, const SDL_Vertex*
   // The destination as the software renderer's copy command holds it.
   const int dx = static_cast<int>(d.x), dy = static_cast<int>(d.y);
   const int dw = std::max(static_cast<int>(d.w), 1), dh = std::max(static_cast<int>(d.h), 1);
-  if (dw == s.w && dh == s.h) return false;  // unscaled: SDL blits it straight
+  SDL_Texture* source = texture.Handle();
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureBlendMode(source, &mode);
+  const SDL_Color colour = v[a].color;
+  // A tint is baked into the copy for alpha blending only: SDL's plain alpha blend then takes the
+  // tinted texels as they are, rounding to within a unit of its tinting blend; the other modes
+  // have no plain blend to gain.
+  const bool tinted = colour.r != 255 || colour.g != 255 || colour.b != 255 || colour.a != 255;
+  const bool baked = tinted && mode == SDL_BLENDMODE_BLEND;
+  const bool scaled = dw != s.w || dh != s.h;
+  if (!scaled && !baked) return false;  // SDL blits it straight
   int surfaceW = 0, surfaceH = 0;
   if (target_) {
     surfaceW = target_->width();
@@ -550,7 +560,7 @@ bool SdlRenderDevice::DrawPrescaled(const SdlTexture& texture, const SDL_Vertex*
   // resamples differently: such a copy cut by the viewport or the clip rectangle stays with SDL.
   const bool leavesSurface =
       placed.x < 0 || placed.y < 0 || placed.x + dw > surfaceW || placed.y + dh > surfaceH;
-  if (!leavesSurface) {
+  if (scaled && !leavesSurface) {
     SDL_Rect clip = area;
     if (hasClip_) {
       const SDL_Rect shifted{clip_.x + area.x, clip_.y + area.y, clip_.w, clip_.h};
@@ -562,57 +572,64 @@ bool SdlRenderDevice::DrawPrescaled(const SdlTexture& texture, const SDL_Vertex*
       return false;
   }
 
-  const PrescaledKey key{texture.contentId(), s, dw, dh};
+  const PrescaledKey key{texture.contentId(), s, dw, dh,
+                         baked ? (std::uint32_t{colour.r} << 24 | std::uint32_t{colour.g} << 16 |
+                                  std::uint32_t{colour.b} << 8 | colour.a)
+                               : 0xffffffffu};
+  // A copy is kept once its key is asked for in two frames in a row: a key seen once may be a
+  // scale or a fade changing from frame to frame. A tinted sprite's picture must not depend on
+  // whether its copy was kept (a replayed session draws its frames at other times), so until
+  // then it is drawn from a copy made for this draw alone; an untinted one goes to SDL, which
+  // gives the same pixels.
   auto found = scaled_.find(key);
-  if (found == scaled_.end()) {
-    // A size seen once may be a scale animating from frame to frame; it is kept only when asked
-    // for again.
-    scaled_.emplace(key, Prescaled{nullptr, frame_});
-    return false;
-  }
+  const bool seen = found != scaled_.end();
+  if (!seen) found = scaled_.emplace(key, Prescaled{nullptr, frame_}).first;
+  if (!seen && !baked) return false;
   Prescaled& entry = found->second;
   entry.lastFrame = frame_;
   SDL_Renderer* renderer = link_->renderer;
-  SDL_Texture* source = texture.Handle();
-  if (!entry.handle) {
+  SDL_Texture* copy = entry.handle;
+  bool keep = false;
+  if (!copy) {
     const std::int64_t pixels = static_cast<std::int64_t>(dw) * dh;
     const std::int64_t budget =
-        std::max<std::int64_t>(4 << 20, 6 * static_cast<std::int64_t>(surfaceW) * std::max(surfaceH, 1));
-    if (scaledPixels_ + pixels > budget) return false;
-    SDL_Texture* scaled = CreateSdlTexture(renderer, dw, dh, SDL_TEXTUREACCESS_TARGET);
-    if (!scaled) return false;
+        std::max<std::int64_t>(4 << 20, 4 * static_cast<std::int64_t>(surfaceW) * std::max(surfaceH, 1));
+    keep = seen && scaledPixels_ + pixels <= budget;
+    if (!keep && !baked) return false;
+    copy = CreateSdlTexture(renderer, dw, dh, SDL_TEXTUREACCESS_TARGET);
+    if (!copy) return false;
     // The same resampling SDL does into its temporary surface: a linear stretch of the source
-    // rectangle over the whole size, every channel copied.
-    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    // rectangle over the whole size, every channel copied; then the tint, as SDL's tinting
+    // blend multiplies each channel before blending.
     Uint8 r = 255, g = 255, bl = 255, al = 255;
-    SDL_GetTextureBlendMode(source, &mode);
     SDL_GetTextureColorMod(source, &r, &g, &bl);
     SDL_GetTextureAlphaMod(source, &al);
     SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(source, 255, 255, 255);
-    SDL_SetTextureAlphaMod(source, 255);
+    SDL_SetTextureColorMod(source, baked ? colour.r : 255, baked ? colour.g : 255, baked ? colour.b : 255);
+    SDL_SetTextureAlphaMod(source, baked ? colour.a : 255);
     SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-    const bool drawn = SDL_SetRenderTarget(renderer, scaled) == 0 && SDL_RenderCopy(renderer, source, &s, nullptr) == 0;
+    const bool drawn = SDL_SetRenderTarget(renderer, copy) == 0 && SDL_RenderCopy(renderer, source, &s, nullptr) == 0;
     SDL_SetRenderTarget(renderer, previous);
     ApplyViewportAndClip();
     SDL_SetTextureBlendMode(source, mode);
     SDL_SetTextureColorMod(source, r, g, bl);
     SDL_SetTextureAlphaMod(source, al);
     if (!drawn) {
-      SDL_DestroyTexture(scaled);
+      SDL_DestroyTexture(copy);
       return false;
     }
-    entry.handle = scaled;
-    scaledPixels_ += pixels;
+    if (keep) {
+      entry.handle = copy;
+      scaledPixels_ += pixels;
+    }
   }
-  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-  SDL_GetTextureBlendMode(source, &mode);
-  const SDL_Color colour = v[a].color;
-  SDL_SetTextureBlendMode(entry.handle, mode);
-  SDL_SetTextureColorMod(entry.handle, colour.r, colour.g, colour.b);
-  SDL_SetTextureAlphaMod(entry.handle, colour.a);
-  if (SDL_RenderCopyF(renderer, entry.handle, nullptr, &d) != 0)
+  SDL_SetTextureBlendMode(copy, mode);
+  SDL_SetTextureColorMod(copy, baked ? 255 : colour.r, baked ? 255 : colour.g, baked ? 255 : colour.b);
+  SDL_SetTextureAlphaMod(copy, baked ? 255 : colour.a);
+  if (SDL_RenderCopyF(renderer, copy, nullptr, &d) != 0)
     ReportOnce(geometryErrorReported_, "copy rejected: " + SdlError());
+  // SDL draws a destroyed texture's queued copies first.
+  if (!entry.handle) SDL_DestroyTexture(copy);
   return true;
 }
 

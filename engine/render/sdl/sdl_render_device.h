@@ -106,8 +106,9 @@ class SdlRenderDevice final : public RenderDevice {
   // the call needs no split (or is malformed) and goes to SDL as it is.
   bool SplitForSoftwareRaster(const Texture* texture, const Vertex* vertices, int count, const int* indices,
                               int indexCount);
-  // Draws an upright quad that SDL's software renderer would copy scaled from a copy of the
-  // picture already scaled to its size (see scaled_); false when it did not draw it.
+  // Draws an upright quad that SDL's software renderer would copy scaled, or tinted and blended,
+  // from a copy of the picture already scaled (and tinted) for it (see scaled_); false when it
+  // did not draw it.
   bool DrawPrescaled(const SdlTexture& texture, const SDL_Vertex* corners);
   void DropStalePrescaled();
 
@@ -116,9 +117,10 @@ class SdlRenderDevice final : public RenderDevice {
     std::uint64_t content = 0;
     SDL_Rect source{};
     int width = 0, height = 0;
+    std::uint32_t tint = 0xffffffff;  // the colour baked into the copy (RGBA); white for none
     bool operator==(const PrescaledKey& o) const {
       return content == o.content && source.x == o.source.x && source.y == o.source.y && source.w == o.source.w &&
-             source.h == o.source.h && width == o.width && height == o.height;
+             source.h == o.source.h && width == o.width && height == o.height && tint == o.tint;
     }
   };
   struct PrescaledKeyHash {
@@ -155,8 +157,10 @@ class SdlRenderDevice final : public RenderDevice {
   bool pictureLost_ = true;  // nothing is on the window yet
   bool splitTooDeepReported_ = false;
   // Software only. SDL scales a sprite drawn at another size than its picture into a fresh
-  // surface on every draw, allocated, cleared and resampled, before blending it; a sprite that
-  // keeps its size is scaled once here and then blended unscaled.
+  // surface on every draw, allocated, cleared and resampled, before blending it, and it blends a
+  // tinted or translucent sprite in a generic per-pixel loop several times slower than its plain
+  // blend; a sprite that keeps its size and colour is scaled and tinted once here and then
+  // blended plainly.
   std::unordered_map<PrescaledKey, Prescaled, PrescaledKeyHash> scaled_;
   std::int64_t scaledPixels_ = 0;
   std::uint64_t frame_ = 1;

@@ -529,8 +529,10 @@ TEST(RenderDeviceHeadless, PicksTheOffscreenDriverWithoutBeingTold) {
 }
 
 // The software device takes shortcuts through SDL's copies: a sprite that keeps its size is
-// scaled once and that copy blended from then on, and an opaque picture drawn without
-// transparency is copied instead of blended. The picture must stay SDL's own blended one.
+// scaled (and tinted) once and that copy blended from then on, and an opaque picture drawn
+// without transparency is copied instead of blended. The picture must stay SDL's blended one,
+// and a sprite must look the same however often it was drawn before (a replayed session draws
+// its frames at other moments than the recorded one).
 class SoftwareSpriteCopyTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -606,6 +608,7 @@ TEST_F(SoftwareSpriteCopyTest, ASpriteKeepingItsSizeLooksAsWhenFirstDrawn) {
   } cases[] = {
       {"enlarged", {quad(40, 30, 143, 101)}},
       {"shrunk, tinted, half transparent", {quad(10, 10, 27, 23), {0, 0, 1, 1}, Color(0.8f, 0.5f, 0.3f, 0.5f)}},
+      {"tinted at its own size", {quad(60, 50, 84, 66), {0, 0, 1, 1}, Color(0.3f, 1, 0.6f, 0.8f)}},
       {"a piece of the picture", {quad(50, 60, 170, 200), {0.25f, 0.125f, 0.5f, 0.625f}}},
       {"fractional corners", {quad(20.4f, 30.6f, 97.5f, 111.49f)}},
       {"additive", {quad(40, 30, 143, 101), {0, 0, 1, 1}, Color(1, 1, 1, 0.75f)}, BlendMode::Additive},
@@ -655,13 +658,13 @@ TEST_F(SoftwareSpriteCopyTest, AKeptSpriteShowsItsTexturesChanges) {
   ASSERT_TRUE(texture->Update(Picture(24, 16, 90)));
   Image drawn = again(scene);
   EXPECT_EQ(Differing(drawn, fresh(90, BlendMode::Alpha, Color::white())), 0) << "new pixels";
-  texture->SetBlendMode(BlendMode::Additive);
-  drawn = again(scene);
-  EXPECT_EQ(Differing(drawn, fresh(90, BlendMode::Additive, Color::white())), 0) << "another blend mode";
   Scene tinted = scene;
   tinted.color = Color(0.2f, 0.9f, 0.6f, 0.4f);
   drawn = again(tinted);
-  EXPECT_EQ(Differing(drawn, fresh(90, BlendMode::Additive, tinted.color)), 0) << "another tint";
+  EXPECT_EQ(Differing(drawn, fresh(90, BlendMode::Alpha, tinted.color)), 0) << "another tint";
+  texture->SetBlendMode(BlendMode::Additive);
+  drawn = again(tinted);
+  EXPECT_EQ(Differing(drawn, fresh(90, BlendMode::Additive, tinted.color)), 0) << "another blend mode";
 }
 
 // An opaque picture is copied only while nothing would show through it: not through its own
