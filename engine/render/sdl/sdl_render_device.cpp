@@ -490,6 +490,7 @@ size_t SdlRenderDevice::PrescaledKeyHash::operator()(const PrescaledKey& k) cons
   std::uint64_t h = k.content * 0x9E3779B97F4A7C15ull;
   for (int v : {k.source.x, k.source.y, k.source.w, k.source.h, k.width, k.height, static_cast<int>(k.tint)})
     h = (h ^ static_cast<std::uint32_t>(v)) * 0x100000001B3ull;
+  h = (h ^ k.format) * 0x100000001B3ull;
   return static_cast<size_t>(h ^ (h >> 29));
 }
 
@@ -572,10 +573,21 @@ bool SdlRenderDevice::DrawPrescaled(const SdlTexture& texture, const SDL_Vertex*
       return false;
   }
 
-  const PrescaledKey key{texture.contentId(), s, dw, dh,
+  // An opaque picture copied onto the window is kept in the window's own format, which SDL then
+  // copies row by row instead of converting each pixel; the same pixels either way.
+  Uint32 format = SDL_PIXELFORMAT_RGBA32;
+  if (!target_ && !tinted && mode == SDL_BLENDMODE_NONE && texture.Opaque()) {
+    const Uint32 window = SDL_GetWindowPixelFormat(window_);
+    if (window == SDL_PIXELFORMAT_RGB888 || window == SDL_PIXELFORMAT_BGR888) format = window;
+  }
+  const PrescaledKey key{texture.contentId(),
+                         s,
+                         dw,
+                         dh,
                          baked ? (std::uint32_t{colour.r} << 24 | std::uint32_t{colour.g} << 16 |
                                   std::uint32_t{colour.b} << 8 | colour.a)
-                               : 0xffffffffu};
+                               : 0xffffffffu,
+                         format};
   // A copy is kept once its key is asked for in two frames in a row: a key seen once may be a
   // scale or a fade changing from frame to frame. A tinted sprite's picture must not depend on
   // whether its copy was kept (a replayed session draws its frames at other times), so until
@@ -596,7 +608,7 @@ bool SdlRenderDevice::DrawPrescaled(const SdlTexture& texture, const SDL_Vertex*
         std::max<std::int64_t>(4 << 20, 4 * static_cast<std::int64_t>(surfaceW) * std::max(surfaceH, 1));
     keep = seen && scaledPixels_ + pixels <= budget;
     if (!keep && !baked) return false;
-    copy = CreateSdlTexture(renderer, dw, dh, SDL_TEXTUREACCESS_TARGET);
+    copy = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, dw, dh);
     if (!copy) return false;
     // The same resampling SDL does into its temporary surface: a linear stretch of the source
     // rectangle over the whole size, every channel copied; then the tint, as SDL's tinting

@@ -118,9 +118,11 @@ class SdlRenderDevice final : public RenderDevice {
     SDL_Rect source{};
     int width = 0, height = 0;
     std::uint32_t tint = 0xffffffff;  // the colour baked into the copy (RGBA); white for none
+    std::uint32_t format = 0;         // the copy's pixel format
     bool operator==(const PrescaledKey& o) const {
       return content == o.content && source.x == o.source.x && source.y == o.source.y && source.w == o.source.w &&
-             source.h == o.source.h && width == o.width && height == o.height && tint == o.tint;
+             source.h == o.source.h && width == o.width && height == o.height && tint == o.tint &&
+             format == o.format;
     }
   };
   struct PrescaledKeyHash {

@@ -605,6 +605,7 @@ TEST_F(SoftwareSpriteCopyTest, ASpriteKeepingItsSizeLooksAsWhenFirstDrawn) {
     const char* name;
     Scene scene;
     BlendMode blend = BlendMode::Alpha;
+    bool opaque = false;  // every texel of alpha 255
   } cases[] = {
       {"enlarged", {quad(40, 30, 143, 101)}},
       {"shrunk, tinted, half transparent", {quad(10, 10, 27, 23), {0, 0, 1, 1}, Color(0.8f, 0.5f, 0.3f, 0.5f)}},
@@ -620,12 +621,24 @@ TEST_F(SoftwareSpriteCopyTest, ASpriteKeepingItsSizeLooksAsWhenFirstDrawn) {
       {"cut by a clip rectangle", {quad(40, 30, 143, 101), {0, 0, 1, 1}, Color::white(), false, true}},
       {"mirrored", {quad(40, 30, 143, 101), {1, 0, -1, 1}}},
       {"into a render target", {quad(5, 5, 70, 50), {0, 0, 1, 1}, Color(1, 1, 1, 0.6f), false, false, true}},
+      {"opaque", {quad(40, 30, 143, 101)}, BlendMode::Alpha, true},
+      {"opaque, tinted", {quad(40, 30, 143, 101), {0, 0, 1, 1}, Color(0.5f, 0.8f, 1, 1)}, BlendMode::Alpha, true},
+      {"opaque, translucent", {quad(40, 30, 143, 101), {0, 0, 1, 1}, Color(1, 1, 1, 0.5f)}, BlendMode::Alpha, true},
+      {"opaque, past the top-left corner", {quad(-30, -20, 90, 70)}, BlendMode::Alpha, true},
+      {"opaque, into a render target",
+       {quad(5, 5, 70, 50), {0, 0, 1, 1}, Color::white(), false, false, true},
+       BlendMode::Alpha,
+       true},
   };
   auto target = device->CreateRenderTarget(96, 64);
   ASSERT_NE(target, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto texture = device->CreateTexture(Picture(24, 16, 5));
+    Image picture = Picture(24, 16, 5);
+    if (c.opaque) {
+      for (size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
+    }
+    auto texture = device->CreateTexture(picture);
     ASSERT_NE(texture, nullptr);
     texture->SetBlendMode(c.blend);
     const Image first = Draw(*texture, c.scene, target.get());
