@@ -290,6 +290,7 @@ SdlTexture* SdlRenderDevice::OwnTexture(const Texture* texture) const {
 }
 
 bool SdlRenderDevice::SetRenderTarget(Texture* target) {
+  FlushClear();
   SdlTexture* own = nullptr;
   if (target) {
     own = OwnTexture(target);
@@ -321,10 +322,31 @@ void SdlRenderDevice::BeginFrame(Color clear) {
   hasViewport_ = false;
   hasClip_ = false;
   ApplyViewportAndClip();
+  // Software frames usually begin with a camera filling the whole window, which makes the clear
+  // under it a wasted pass over every pixel: the clear waits for the first drawing and is dropped
+  // when that drawing covers everything.
+  if (software_) {
+    clearPending_ = true;
+    pendingClear_ = clear;
+    return;
+  }
   Clear(clear);
 }
 
+void SdlRenderDevice::FlushClear() {
+  if (!clearPending_) return;
+  clearPending_ = false;
+  Clear(pendingClear_);
+}
+
 void SdlRenderDevice::Clear(Color color) {
+  if (clearPending_) {
+    if (!target_) {
+      pendingClear_ = color;  // the window cleared again before anything was drawn
+      return;
+    }
+    FlushClear();
+  }
   SDL_Color c = ToSdl(color);
   SDL_SetRenderDrawColor(link_->renderer, c.r, c.g, c.b, c.a);
   SDL_RenderClear(link_->renderer);
@@ -365,6 +387,7 @@ void SdlRenderDevice::ReportOnce(bool& reported, const std::string& what) {
 void SdlRenderDevice::DrawGeometry(const Texture* texture, const Vertex* vertices, int count, const int* indices,
                                    int indexCount) {
   if (!vertices || count <= 0) return;
+  FlushClear();
   SDL_Texture* handle = nullptr;
   SdlTexture* own = nullptr;
   if (texture) {
@@ -546,7 +569,14 @@ bool SdlRenderDevice::DrawPrescaled(const SdlTexture& texture, const SDL_Vertex*
   const bool tinted = colour.r != 255 || colour.g != 255 || colour.b != 255 || colour.a != 255;
   const bool baked = tinted && mode == SDL_BLENDMODE_BLEND;
   const bool scaled = dw != s.w || dh != s.h;
-  if (!scaled && !baked) return false;  // SDL blits it straight
+  // An opaque picture copied onto the window is kept in the window's own format, also at its own
+  // size, which SDL then copies row by row instead of converting each pixel; the same pixels.
+  Uint32 format = SDL_PIXELFORMAT_RGBA32;
+  if (!target_ && !tinted && mode == SDL_BLENDMODE_NONE && texture.Opaque()) {
+    const Uint32 window = SDL_GetWindowPixelFormat(window_);
+    if (window == SDL_PIXELFORMAT_RGB888 || window == SDL_PIXELFORMAT_BGR888) format = window;
+  }
+  if (!scaled && !baked && format == SDL_PIXELFORMAT_RGBA32) return false;  // SDL blits it straight
   int surfaceW = 0, surfaceH = 0;
   if (target_) {
     surfaceW = target_->width();
@@ -573,13 +603,6 @@ bool SdlRenderDevice::DrawPrescaled(const SdlTexture& texture, const SDL_Vertex*
       return false;
   }
 
-  // An opaque picture copied onto the window is kept in the window's own format, which SDL then
-  // copies row by row instead of converting each pixel; the same pixels either way.
-  Uint32 format = SDL_PIXELFORMAT_RGBA32;
-  if (!target_ && !tinted && mode == SDL_BLENDMODE_NONE && texture.Opaque()) {
-    const Uint32 window = SDL_GetWindowPixelFormat(window_);
-    if (window == SDL_PIXELFORMAT_RGB888 || window == SDL_PIXELFORMAT_BGR888) format = window;
-  }
   const PrescaledKey key{texture.contentId(),
                          s,
                          dw,
@@ -667,6 +690,21 @@ void SdlRenderDevice::DropStalePrescaled() {
 
 void SdlRenderDevice::FillRect(Rect px, Color color, BlendMode blend) {
   SDL_Color c = ToSdl(color);
+  if (clearPending_) {
+    // Whole pixels as SDL's software fill takes them (cut toward zero).
+    const int x0 = static_cast<int>(px.x), y0 = static_cast<int>(px.y);
+    const int x1 = x0 + static_cast<int>(px.width), y1 = y0 + static_cast<int>(px.height);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(link_->renderer, &w, &h);
+    const bool replaces = blend == BlendMode::None || (blend == BlendMode::Alpha && c.a == 255);
+    const bool wholeViewport =
+        !hasViewport_ || (viewport_.x == 0 && viewport_.y == 0 && viewport_.w >= w && viewport_.h >= h);
+    const bool covers = !target_ && !hasClip_ && wholeViewport && x0 <= 0 && y0 <= 0 && x1 >= w && y1 >= h;
+    if (replaces && covers)
+      clearPending_ = false;
+    else
+      FlushClear();
+  }
   SetDrawBlend(blend);
   SDL_SetRenderDrawColor(link_->renderer, c.r, c.g, c.b, c.a);
   SDL_FRect rect{px.x, px.y, px.width, px.height};
@@ -674,6 +712,7 @@ void SdlRenderDevice::FillRect(Rect px, Color color, BlendMode blend) {
 }
 
 bool SdlRenderDevice::ReadCurrentTarget(Image& out) {
+  FlushClear();
   int w = 0, h = 0;
   // Read-back covers the viewport only, so the whole target is read with the viewport lifted.
   SDL_RenderSetViewport(link_->renderer, nullptr);
@@ -704,6 +743,7 @@ bool SdlRenderDevice::ReadPixels(Texture& target, Image& out) {
     return false;
   }
   if (own == target_) return ReadCurrentTarget(out);
+  FlushClear();
   SDL_Texture* previous = SDL_GetRenderTarget(link_->renderer);
   int w = own->width(), h = own->height();
   Image image(w, h);
@@ -721,6 +761,7 @@ bool SdlRenderDevice::ReadPixels(Texture& target, Image& out) {
 }
 
 void SdlRenderDevice::EndFrame() {
+  FlushClear();
   if (target_) {
     ReportOnce(targetLeftReported_, "a frame ended with a render target still set; drawing to the window again");
     SetRenderTarget(nullptr);

@@ -106,11 +106,13 @@ class SdlRenderDevice final : public RenderDevice {
   // the call needs no split (or is malformed) and goes to SDL as it is.
   bool SplitForSoftwareRaster(const Texture* texture, const Vertex* vertices, int count, const int* indices,
                               int indexCount);
-  // Draws an upright quad that SDL's software renderer would copy scaled, or tinted and blended,
-  // from a copy of the picture already scaled (and tinted) for it (see scaled_); false when it
-  // did not draw it.
+  // Draws an upright quad that SDL's software renderer would copy as a rectangle from a copy of
+  // the picture already scaled, tinted or converted to the window's format for it (see
+  // scaled_); false when it did not draw it.
   bool DrawPrescaled(const SdlTexture& texture, const SDL_Vertex* corners);
   void DropStalePrescaled();
+  // Carries out the clear that BeginFrame left waiting (software only), if any.
+  void FlushClear();
 
   // A picture's pixels (by content id) from one source rectangle, scaled to one size.
   struct PrescaledKey {
@@ -166,6 +168,8 @@ class SdlRenderDevice final : public RenderDevice {
   std::unordered_map<PrescaledKey, Prescaled, PrescaledKeyHash> scaled_;
   std::int64_t scaledPixels_ = 0;
   std::uint64_t frame_ = 1;
+  bool clearPending_ = false;  // the window's clear of BeginFrame, not yet done
+  Color pendingClear_;
 };
 
 }  // namespace engine::sdl

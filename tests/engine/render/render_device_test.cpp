@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <unistd.h>
 
 #include <cmath>
@@ -363,6 +364,60 @@ TEST_P(RenderDeviceTest, AScreenSizedTargetDrawnOverTheScreenIsAPixelExactCopy) 
   EXPECT_EQ(screenWrong, 0) << "pixels of the screen that are not the target's";
 }
 
+// Whatever a frame's first drawing is, the frame's clear colour stays wherever it does not
+// replace every pixel (the software device skips the clear under a fill of the whole window).
+TEST_P(RenderDeviceTest, TheClearShowsWhereTheFirstDrawingLeavesIt) {
+  const Color clear(0.2f, 0.4f, 0.6f, 1);
+  const Rgba8 cleared{51, 102, 153, 255}, red{255, 0, 0, 255}, redOver{132, 61, 92, 255};
+  const Rect whole{0, 0, kW, kH};
+  struct Case {
+    const char* name;
+    std::function<void(RenderDevice&)> draw;
+    Rgba8 atCorner, atCentre;  // at (1, 1) and at (kW / 2, kH / 2)
+  } cases[] = {
+      {"the whole window filled", [&](RenderDevice& d) { d.FillRect(whole, Color(1, 0, 0, 1), BlendMode::None); }, red,
+       red},
+      {"a translucent fill over it",
+       [&](RenderDevice& d) { d.FillRect(whole, Color(1, 0, 0, 0.4f), BlendMode::Alpha); }, redOver, redOver},
+      {"a fill short of the corner",
+       [&](RenderDevice& d) { d.FillRect(Rect{2, 2, kW, kH}, Color(1, 0, 0, 1), BlendMode::None); }, cleared, red},
+      {"a fill cut by a viewport",
+       [&](RenderDevice& d) {
+         d.SetViewport(Rect{0, 0, kW / 4, kH / 4});
+         d.FillRect(whole, Color(1, 0, 0, 1), BlendMode::None);
+       },
+       red, cleared},
+      {"a fill cut by a clip rectangle",
+       [&](RenderDevice& d) {
+         d.SetClipRect(Rect{kW / 4, kH / 4, kW / 2, kH / 2});
+         d.FillRect(whole, Color(1, 0, 0, 1), BlendMode::None);
+       },
+       cleared, red},
+      {"a fill into a target first",
+       [&](RenderDevice& d) {
+         auto target = d.CreateRenderTarget(8, 8);
+         ASSERT_TRUE(d.SetRenderTarget(target.get()));
+         d.FillRect(Rect{0, 0, 8, 8}, Color(1, 0, 0, 1), BlendMode::None);
+         ASSERT_TRUE(d.SetRenderTarget(nullptr));
+       },
+       cleared, cleared},
+      {"nothing drawn", [](RenderDevice&) {}, cleared, cleared},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    device->BeginFrame(Color(0, 1, 0, 1));
+    device->EndFrame();  // a previous frame of another colour
+    device->BeginFrame(clear);
+    c.draw(*device);
+    device->ResetViewport();
+    device->ResetClipRect();
+    Image frame = Frame();
+    EXPECT_TRUE(PixelNear(frame.Pixel(1, 1), c.atCorner, 2));
+    EXPECT_TRUE(PixelNear(frame.Pixel(kW / 2, kH / 2), c.atCentre, 2));
+    device->EndFrame();
+  }
+}
+
 TEST_P(RenderDeviceTest, OnlyRenderTargetsOfThisDeviceCanBeTargets) {
   auto plain = device->CreateTexture(Image(4, 4, kWhite));
   ASSERT_NE(plain, nullptr);
@@ -622,6 +677,7 @@ TEST_F(SoftwareSpriteCopyTest, ASpriteKeepingItsSizeLooksAsWhenFirstDrawn) {
       {"mirrored", {quad(40, 30, 143, 101), {1, 0, -1, 1}}},
       {"into a render target", {quad(5, 5, 70, 50), {0, 0, 1, 1}, Color(1, 1, 1, 0.6f), false, false, true}},
       {"opaque", {quad(40, 30, 143, 101)}, BlendMode::Alpha, true},
+      {"opaque at its own size", {quad(60, 50, 84, 66)}, BlendMode::Alpha, true},
       {"opaque, tinted", {quad(40, 30, 143, 101), {0, 0, 1, 1}, Color(0.5f, 0.8f, 1, 1)}, BlendMode::Alpha, true},
       {"opaque, translucent", {quad(40, 30, 143, 101), {0, 0, 1, 1}, Color(1, 1, 1, 0.5f)}, BlendMode::Alpha, true},
       {"opaque, past the top-left corner", {quad(-30, -20, 90, 70)}, BlendMode::Alpha, true},
