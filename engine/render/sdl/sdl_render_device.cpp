@@ -322,9 +322,10 @@ void SdlRenderDevice::BeginFrame(Color clear) {
   hasViewport_ = false;
   hasClip_ = false;
   ApplyViewportAndClip();
-  // Software frames usually begin with a camera filling the whole window, which makes the clear
-  // under it a wasted pass over every pixel: the clear waits for the first drawing and is dropped
-  // when that drawing covers everything.
+  // Software frames usually begin with a camera filling the whole window, and often go on with an
+  // opaque background picture over all of it: each makes what is under it a wasted pass over
+  // every pixel. The clear waits for the first drawing and is dropped when that drawing covers
+  // everything.
   if (software_) {
     clearPending_ = true;
     pendingClear_ = clear;
@@ -387,7 +388,6 @@ void SdlRenderDevice::ReportOnce(bool& reported, const std::string& what) {
 void SdlRenderDevice::DrawGeometry(const Texture* texture, const Vertex* vertices, int count, const int* indices,
                                    int indexCount) {
   if (!vertices || count <= 0) return;
-  FlushClear();
   SDL_Texture* handle = nullptr;
   SdlTexture* own = nullptr;
   if (texture) {
@@ -480,6 +480,7 @@ void SdlRenderDevice::DrawGeometry(const Texture* texture, const Vertex* vertice
     SDL_SetTextureBlendMode(handle, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   }
   if (rectangle && own && !own->IsRenderTarget() && DrawPrescaled(*own, scratch_.data())) return;
+  FlushClear();
   if (SDL_RenderGeometry(link_->renderer, handle, scratch_.data(), count, indices, indices ? indexCount : 0) != 0) {
     ReportOnce(geometryErrorReported_, "geometry rejected: " + SdlError());
   }
@@ -661,6 +662,14 @@ bool SdlRenderDevice::DrawPrescaled(const SdlTexture& texture, const SDL_Vertex*
   SDL_SetTextureBlendMode(copy, mode);
   SDL_SetTextureColorMod(copy, baked ? 255 : colour.r, baked ? 255 : colour.g, baked ? 255 : colour.b);
   SDL_SetTextureAlphaMod(copy, baked ? 255 : colour.a);
+  // An opaque picture copied over the whole window replaces what the frame's clear would leave.
+  const bool coversWindow = format != SDL_PIXELFORMAT_RGBA32 && !hasClip_ && area.x == 0 && area.y == 0 &&
+                            area.w >= surfaceW && area.h >= surfaceH && placed.x <= 0 && placed.y <= 0 &&
+                            placed.x + dw >= surfaceW && placed.y + dh >= surfaceH;
+  if (coversWindow)
+    clearPending_ = false;
+  else
+    FlushClear();
   if (SDL_RenderCopyF(renderer, copy, nullptr, &d) != 0)
     ReportOnce(geometryErrorReported_, "copy rejected: " + SdlError());
   // SDL draws a destroyed texture's queued copies first.
@@ -696,11 +705,16 @@ void SdlRenderDevice::FillRect(Rect px, Color color, BlendMode blend) {
     const int x1 = x0 + static_cast<int>(px.width), y1 = y0 + static_cast<int>(px.height);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(link_->renderer, &w, &h);
-    const bool replaces = blend == BlendMode::None || (blend == BlendMode::Alpha && c.a == 255);
     const bool wholeViewport =
         !hasViewport_ || (viewport_.x == 0 && viewport_.y == 0 && viewport_.w >= w && viewport_.h >= h);
     const bool covers = !target_ && !hasClip_ && wholeViewport && x0 <= 0 && y0 <= 0 && x1 >= w && y1 >= h;
-    if (replaces && covers)
+    if (covers && blend == BlendMode::None) {
+      // The same as clearing to its colour: it waits in the clear's place, for an opaque
+      // background picture over the whole window may replace it in turn.
+      pendingClear_ = color;
+      return;
+    }
+    if (covers && blend == BlendMode::Alpha && c.a == 255)
       clearPending_ = false;
     else
       FlushClear();

@@ -370,6 +370,10 @@ TEST_P(RenderDeviceTest, TheClearShowsWhereTheFirstDrawingLeavesIt) {
   const Color clear(0.2f, 0.4f, 0.6f, 1);
   const Rgba8 cleared{51, 102, 153, 255}, red{255, 0, 0, 255}, redOver{132, 61, 92, 255};
   const Rect whole{0, 0, kW, kH};
+  auto blue = device->CreateTexture(Image(6, 4, kBlue));
+  ASSERT_NE(blue, nullptr);
+  const std::array<Vector2, 4> past{Vector2{-10, -6}, Vector2{kW + 9, -6}, Vector2{kW + 9, kH + 7}, Vector2{-10, kH + 7}};
+  const Rgba8 blueOverRed{102, 0, 153, 255};
   struct Case {
     const char* name;
     std::function<void(RenderDevice&)> draw;
@@ -402,19 +406,46 @@ TEST_P(RenderDeviceTest, TheClearShowsWhereTheFirstDrawingLeavesIt) {
        },
        cleared, cleared},
       {"nothing drawn", [](RenderDevice&) {}, cleared, cleared},
+      {"a fill under an opaque picture over everything",
+       [&](RenderDevice& d) {
+         d.FillRect(whole, Color(1, 0, 0, 1), BlendMode::None);
+         d.DrawQuad(blue.get(), past);
+       },
+       kBlue, kBlue},
+      {"a fill under a translucent picture over everything",
+       [&](RenderDevice& d) {
+         d.FillRect(whole, Color(1, 0, 0, 1), BlendMode::None);
+         d.DrawQuad(blue.get(), past, {0, 0, 1, 1}, Color(1, 1, 1, 0.6f));
+       },
+       blueOverRed, blueOverRed},
+      {"an opaque picture short of the corner",
+       [&](RenderDevice& d) {
+         d.DrawQuad(blue.get(), {Vector2{3, 3}, Vector2{kW + 9, 3}, Vector2{kW + 9, kH + 7}, Vector2{3, kH + 7}});
+       },
+       cleared, kBlue},
+      {"an opaque picture over everything but clipped",
+       [&](RenderDevice& d) {
+         d.SetClipRect(Rect{kW / 4, kH / 4, kW / 2, kH / 2});
+         d.DrawQuad(blue.get(), past);
+       },
+       cleared, kBlue},
   };
+  // Each case over a few frames: the software device draws a sprite that stays as it is from a
+  // kept copy from its second frame on.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    device->BeginFrame(Color(0, 1, 0, 1));
-    device->EndFrame();  // a previous frame of another colour
-    device->BeginFrame(clear);
-    c.draw(*device);
-    device->ResetViewport();
-    device->ResetClipRect();
-    Image frame = Frame();
-    EXPECT_TRUE(PixelNear(frame.Pixel(1, 1), c.atCorner, 2));
-    EXPECT_TRUE(PixelNear(frame.Pixel(kW / 2, kH / 2), c.atCentre, 2));
-    device->EndFrame();
+    for (int frame = 0; frame < 3; ++frame) {
+      // Another colour left on the window between frames, where a clear wrongly skipped shows.
+      device->FillRect(whole, Color(0, 1, 0, 1), BlendMode::None);
+      device->BeginFrame(clear);
+      c.draw(*device);
+      device->ResetViewport();
+      device->ResetClipRect();
+      Image frameRead = Frame();
+      EXPECT_TRUE(PixelNear(frameRead.Pixel(1, 1), c.atCorner, 2)) << "frame " << frame;
+      EXPECT_TRUE(PixelNear(frameRead.Pixel(kW / 2, kH / 2), c.atCentre, 2)) << "frame " << frame;
+      device->EndFrame();
+    }
   }
 }
 
