@@ -111,6 +111,15 @@ bool SdlTexture::Update(const Image& image) {
     SDL_SetTextureBlendMode(handle_, ToSdl(blendMode_));
   }
   ContentChanged();
+  opaque_ = false;
+  if (!renderTarget_) {
+    const size_t pixels = image.rgba.size() / 4;
+    size_t i = 0;
+    while (i < pixels && image.rgba[i * 4 + 3] == 255) ++i;
+    opaque_ = i == pixels;
+  }
+  // A draw of the opaque picture before may have left the texture copying (see DrawGeometry).
+  SDL_SetTextureBlendMode(handle_, ToSdl(blendMode_));
   if (SDL_UpdateTexture(handle_, nullptr, image.rgba.data(), image.width * 4) != 0) {
     Log::Error(Format("render: texture upload failed: {0}", {SdlError()}));
     return false;
@@ -217,6 +226,9 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Open(const DeviceOptions& opti
 
 SdlRenderDevice::~SdlRenderDevice() {
   if (link_) {
+    for (auto& [key, entry] : scaled_) {
+      if (entry.handle && link_->renderer) SDL_DestroyTexture(entry.handle);
+    }
     for (SdlTexture* texture : link_->textures) texture->Detach();
     if (link_->renderer) SDL_DestroyRenderer(link_->renderer);
     link_->renderer = nullptr;
@@ -282,6 +294,7 @@ SdlTexture* SdlRenderDevice::OwnTexture(const Texture* texture) const {
 }
 
 bool SdlRenderDevice::SetRenderTarget(Texture* target) {
+  FlushClear();
   SdlTexture* own = nullptr;
   if (target) {
     own = OwnTexture(target);
@@ -307,14 +320,38 @@ void SdlRenderDevice::ApplyViewportAndClip() {
 }
 
 void SdlRenderDevice::BeginFrame(Color clear) {
+  ++frame_;
+  if (!scaled_.empty()) DropStalePrescaled();
   if (target_) SetRenderTarget(nullptr);
   hasViewport_ = false;
   hasClip_ = false;
   ApplyViewportAndClip();
+  // Software frames usually begin with a camera filling the whole window, and often go on with an
+  // opaque background picture over all of it: each makes what is under it a wasted pass over
+  // every pixel. The clear waits for the first drawing and is dropped when that drawing covers
+  // everything.
+  if (software_) {
+    clearPending_ = true;
+    pendingClear_ = clear;
+    return;
+  }
   Clear(clear);
 }
 
+void SdlRenderDevice::FlushClear() {
+  if (!clearPending_) return;
+  clearPending_ = false;
+  Clear(pendingClear_);
+}
+
 void SdlRenderDevice::Clear(Color color) {
+  if (clearPending_) {
+    if (!target_) {
+      pendingClear_ = color;  // the window cleared again before anything was drawn
+      return;
+    }
+    FlushClear();
+  }
   SDL_Color c = ToSdl(color);
   SDL_SetRenderDrawColor(link_->renderer, c.r, c.g, c.b, c.a);
   SDL_RenderClear(link_->renderer);
@@ -356,8 +393,9 @@ void SdlRenderDevice::DrawGeometry(const Texture* texture, const Vertex* vertice
                                    int indexCount) {
   if (!vertices || count <= 0) return;
   SDL_Texture* handle = nullptr;
+  SdlTexture* own = nullptr;
   if (texture) {
-    SdlTexture* own = OwnTexture(texture);
+    own = OwnTexture(texture);
     if (!own) return;  // inert or foreign: nothing to sample
     handle = own->Handle();
   } else {
@@ -413,8 +451,8 @@ void SdlRenderDevice::DrawGeometry(const Texture* texture, const Vertex* vertice
       indexCount = count;
     }
   }
-  if (software_ && !CopiedAsRectangle(vertices, count, indices, indexCount) &&
-      SplitForSoftwareRaster(texture, vertices, count, indices, indexCount)) {
+  const bool rectangle = software_ && CopiedAsRectangle(vertices, count, indices, indexCount);
+  if (software_ && !rectangle && SplitForSoftwareRaster(texture, vertices, count, indices, indexCount)) {
     vertices = split_.data();
     count = static_cast<int>(split_.size());
     // SDL's software path merges two consecutive triangles that share two corners into one
@@ -437,6 +475,16 @@ void SdlRenderDevice::DrawGeometry(const Texture* texture, const Vertex* vertice
     if (software_) at = SDL_FPoint{std::floor(at.x + 0.5f), std::floor(at.y + 0.5f)};
     scratch_[i] = SDL_Vertex{at, ToSdl(v.color), SDL_FPoint{v.uv.x, v.uv.y}};
   }
+  if (software_ && own && own->Opaque() && own->blendMode() == BlendMode::Alpha) {
+    // Blending a fully opaque texel replaces the pixel, colour and alpha alike, so an opaque
+    // picture drawn without transparency is copied: SDL's software copy without blending is
+    // several times cheaper than its blend, for the same pixels.
+    bool solid = true;
+    for (int i = 0; i < count && solid; ++i) solid = scratch_[i].color.a == 255;
+    SDL_SetTextureBlendMode(handle, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  }
+  if (rectangle && own && !own->IsRenderTarget() && DrawPrescaled(*own, scratch_.data())) return;
+  FlushClear();
   if (SDL_RenderGeometry(link_->renderer, handle, scratch_.data(), count, indices, indices ? indexCount : 0) != 0) {
     ReportOnce(geometryErrorReported_, "geometry rejected: " + SdlError());
   }
@@ -466,8 +514,215 @@ bool SdlRenderDevice::SplitForSoftwareRaster(const Texture* texture, const Verte
   return true;
 }
 
+size_t SdlRenderDevice::PrescaledKeyHash::operator()(const PrescaledKey& k) const {
+  std::uint64_t h = k.content * 0x9E3779B97F4A7C15ull;
+  for (int v : {k.source.x, k.source.y, k.source.w, k.source.h, k.width, k.height, static_cast<int>(k.tint)})
+    h = (h ^ static_cast<std::uint32_t>(v)) * 0x100000001B3ull;
+  h = (h ^ k.format) * 0x100000001B3ull;
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
+bool SdlRenderDevice::DrawPrescaled(const SdlTexture& texture, const SDL_Vertex* v) {
+  // What SDL_RenderGeometry does with the quad 0-1-2, 0-2-3 on the software renderer (its
+  // SDL_SW_RenderGeometryRaw), followed step by step so that this path is taken exactly when SDL
+  // would copy the quad as a rectangle, with the same source and destination rectangles.
+  const int prev[3] = {0, 1, 2}, k[3] = {0, 2, 3};
+  auto x = [&](int i) { return v[i].position.x; };
+  auto y = [&](int i) { return v[i].position.y; };
+  int a, b, c, c2;
+  if (x(k[0]) <= x(k[1]) && y(k[0]) <= y(k[1]))
+    a = (x(k[0]) <= x(k[2]) && y(k[0]) <= y(k[2])) ? k[0] : k[2];
+  else
+    a = (x(k[1]) <= x(k[2]) && y(k[1]) <= y(k[2])) ? k[1] : k[2];
+  if (x(k[0]) >= x(k[1]) && y(k[0]) >= y(k[1]))
+    b = (x(k[0]) >= x(k[2]) && y(k[0]) >= y(k[2])) ? k[0] : k[2];
+  else
+    b = (x(k[1]) >= x(k[2]) && y(k[1]) >= y(k[2])) ? k[1] : k[2];
+  c = (k[0] != a && k[0] != b) ? k[0] : (k[1] != a && k[1] != b) ? k[1] : k[2];
+  c2 = (prev[0] != a && prev[0] != b) ? prev[0] : (prev[1] != a && prev[1] != b) ? prev[1] : prev[2];
+  auto rectangle = [&](int third) {
+    return (x(a) == x(third) && y(b) == y(third)) || (y(a) == y(third) && x(b) == x(third));
+  };
+  if (!rectangle(c) || !rectangle(c2)) return false;
+  auto sameColour = [](SDL_Color p, SDL_Color q) { return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a; };
+  if (!sameColour(v[a].color, v[b].color) || !sameColour(v[a].color, v[c].color) ||
+      !sameColour(v[a].color, v[c2].color))
+    return false;
+  const int texW = texture.width(), texH = texture.height();
+  SDL_Rect s;
+  s.x = static_cast<int>(v[a].tex_coord.x * texW);
+  s.y = static_cast<int>(v[a].tex_coord.y * texH);
+  s.w = static_cast<int>(v[b].tex_coord.x * texW - s.x);
+  s.h = static_cast<int>(v[b].tex_coord.y * texH - s.y);
+  const SDL_FRect d{x(a), y(a), x(b) - x(a), y(b) - y(a)};
+  // Mirrored pictures go to SDL's rotating copy, and a source rectangle past the picture is cut
+  // by SDL without moving the destination: both stay with SDL.
+  if (s.w <= 0 || s.h <= 0 || s.x < 0 || s.y < 0 || s.x + s.w > texW || s.y + s.h > texH) return false;
+  float scaleX = 1, scaleY = 1;
+  SDL_RenderGetScale(link_->renderer, &scaleX, &scaleY);
+  if (scaleX != 1 || scaleY != 1) return false;
+  // The destination as the software renderer's copy command holds it.
+  const int dx = static_cast<int>(d.x), dy = static_cast<int>(d.y);
+  const int dw = std::max(static_cast<int>(d.w), 1), dh = std::max(static_cast<int>(d.h), 1);
+  SDL_Texture* source = texture.Handle();
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureBlendMode(source, &mode);
+  const SDL_Color colour = v[a].color;
+  // A tint is baked into the copy for alpha blending only: SDL's plain alpha blend then takes the
+  // tinted texels as they are, rounding to within a unit of its tinting blend; the other modes
+  // have no plain blend to gain.
+  const bool tinted = colour.r != 255 || colour.g != 255 || colour.b != 255 || colour.a != 255;
+  const bool baked = tinted && mode == SDL_BLENDMODE_BLEND;
+  const bool scaled = dw != s.w || dh != s.h;
+  // An opaque picture copied onto the window is kept in the window's own format, also at its own
+  // size, which SDL then copies row by row instead of converting each pixel; the same pixels.
+  Uint32 format = SDL_PIXELFORMAT_RGBA32;
+  if (!target_ && !tinted && mode == SDL_BLENDMODE_NONE && texture.Opaque()) {
+    const Uint32 window = SDL_GetWindowPixelFormat(window_);
+    if (window == SDL_PIXELFORMAT_RGB888 || window == SDL_PIXELFORMAT_BGR888) format = window;
+  }
+  if (!scaled && !baked && format == SDL_PIXELFORMAT_RGBA32) return false;  // SDL blits it straight
+  int surfaceW = 0, surfaceH = 0;
+  if (target_) {
+    surfaceW = target_->width();
+    surfaceH = target_->height();
+  } else {
+    SDL_GetRendererOutputSize(link_->renderer, &surfaceW, &surfaceH);
+  }
+  const SDL_Rect area = hasViewport_ ? viewport_ : SDL_Rect{0, 0, surfaceW, surfaceH};
+  const SDL_Rect placed{dx + area.x, dy + area.y, dw, dh};
+  // SDL scales a copy that leaves the surface into its own surface first and then clips that,
+  // as here; one inside the surface it cuts to the clip first and scales only what is left, which
+  // resamples differently: such a copy cut by the viewport or the clip rectangle stays with SDL.
+  const bool leavesSurface =
+      placed.x < 0 || placed.y < 0 || placed.x + dw > surfaceW || placed.y + dh > surfaceH;
+  if (scaled && !leavesSurface) {
+    SDL_Rect clip = area;
+    if (hasClip_) {
+      const SDL_Rect shifted{clip_.x + area.x, clip_.y + area.y, clip_.w, clip_.h};
+      SDL_IntersectRect(&area, &shifted, &clip);
+    }
+    SDL_Rect inside{};
+    if (!SDL_IntersectRect(&clip, &placed, &inside) || inside.x != placed.x || inside.y != placed.y ||
+        inside.w != placed.w || inside.h != placed.h)
+      return false;
+  }
+
+  const PrescaledKey key{texture.contentId(),
+                         s,
+                         dw,
+                         dh,
+                         baked ? (std::uint32_t{colour.r} << 24 | std::uint32_t{colour.g} << 16 |
+                                  std::uint32_t{colour.b} << 8 | colour.a)
+                               : 0xffffffffu,
+                         format};
+  // A copy is kept once its key is asked for in two frames in a row: a key seen once may be a
+  // scale or a fade changing from frame to frame. A tinted sprite's picture must not depend on
+  // whether its copy was kept (a replayed session draws its frames at other times), so until
+  // then it is drawn from a copy made for this draw alone; an untinted one goes to SDL, which
+  // gives the same pixels.
+  auto found = scaled_.find(key);
+  const bool seen = found != scaled_.end();
+  if (!seen) found = scaled_.emplace(key, Prescaled{nullptr, frame_}).first;
+  if (!seen && !baked) return false;
+  Prescaled& entry = found->second;
+  entry.lastFrame = frame_;
+  SDL_Renderer* renderer = link_->renderer;
+  SDL_Texture* copy = entry.handle;
+  bool keep = false;
+  if (!copy) {
+    const std::int64_t pixels = static_cast<std::int64_t>(dw) * dh;
+    const std::int64_t budget =
+        std::max<std::int64_t>(4 << 20, 4 * static_cast<std::int64_t>(surfaceW) * std::max(surfaceH, 1));
+    keep = seen && scaledPixels_ + pixels <= budget;
+    if (!keep && !baked) return false;
+    copy = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, dw, dh);
+    if (!copy) return false;
+    // The same resampling SDL does into its temporary surface: a linear stretch of the source
+    // rectangle over the whole size, every channel copied; then the tint, as SDL's tinting
+    // blend multiplies each channel before blending.
+    Uint8 r = 255, g = 255, bl = 255, al = 255;
+    SDL_GetTextureColorMod(source, &r, &g, &bl);
+    SDL_GetTextureAlphaMod(source, &al);
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(source, baked ? colour.r : 255, baked ? colour.g : 255, baked ? colour.b : 255);
+    SDL_SetTextureAlphaMod(source, baked ? colour.a : 255);
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+    const bool drawn = SDL_SetRenderTarget(renderer, copy) == 0 && SDL_RenderCopy(renderer, source, &s, nullptr) == 0;
+    SDL_SetRenderTarget(renderer, previous);
+    ApplyViewportAndClip();
+    SDL_SetTextureBlendMode(source, mode);
+    SDL_SetTextureColorMod(source, r, g, bl);
+    SDL_SetTextureAlphaMod(source, al);
+    if (!drawn) {
+      SDL_DestroyTexture(copy);
+      return false;
+    }
+    if (keep) {
+      entry.handle = copy;
+      scaledPixels_ += pixels;
+    }
+  }
+  SDL_SetTextureBlendMode(copy, mode);
+  SDL_SetTextureColorMod(copy, baked ? 255 : colour.r, baked ? 255 : colour.g, baked ? 255 : colour.b);
+  SDL_SetTextureAlphaMod(copy, baked ? 255 : colour.a);
+  // An opaque picture copied over the whole window replaces what the frame's clear would leave.
+  const bool coversWindow = format != SDL_PIXELFORMAT_RGBA32 && !hasClip_ && area.x == 0 && area.y == 0 &&
+                            area.w >= surfaceW && area.h >= surfaceH && placed.x <= 0 && placed.y <= 0 &&
+                            placed.x + dw >= surfaceW && placed.y + dh >= surfaceH;
+  if (coversWindow)
+    clearPending_ = false;
+  else
+    FlushClear();
+  if (SDL_RenderCopyF(renderer, copy, nullptr, &d) != 0)
+    ReportOnce(geometryErrorReported_, "copy rejected: " + SdlError());
+  // SDL draws a destroyed texture's queued copies first.
+  if (!entry.handle) SDL_DestroyTexture(copy);
+  return true;
+}
+
+void SdlRenderDevice::DropStalePrescaled() {
+  // Kept while drawn within the last two seconds or so of drawn frames.
+  constexpr std::uint64_t kKeepFrames = 120;
+  for (auto it = scaled_.begin(); it != scaled_.end();) {
+    const Prescaled& entry = it->second;
+    const bool stale = entry.handle ? entry.lastFrame + kKeepFrames < frame_ : entry.lastFrame + 1 < frame_;
+    if (!stale) {
+      ++it;
+      continue;
+    }
+    if (entry.handle) {
+      int w = 0, h = 0;
+      SDL_QueryTexture(entry.handle, nullptr, nullptr, &w, &h);
+      scaledPixels_ -= static_cast<std::int64_t>(w) * h;
+      SDL_DestroyTexture(entry.handle);
+    }
+    it = scaled_.erase(it);
+  }
+}
+
 void SdlRenderDevice::FillRect(Rect px, Color color, BlendMode blend) {
   SDL_Color c = ToSdl(color);
+  if (clearPending_) {
+    // Whole pixels as SDL's software fill takes them (cut toward zero).
+    const int x0 = static_cast<int>(px.x), y0 = static_cast<int>(px.y);
+    const int x1 = x0 + static_cast<int>(px.width), y1 = y0 + static_cast<int>(px.height);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(link_->renderer, &w, &h);
+    const bool wholeViewport =
+        !hasViewport_ || (viewport_.x == 0 && viewport_.y == 0 && viewport_.w >= w && viewport_.h >= h);
+    const bool covers = !target_ && !hasClip_ && wholeViewport && x0 <= 0 && y0 <= 0 && x1 >= w && y1 >= h;
+    if (covers && blend == BlendMode::None) {
+      // The same as clearing to its colour: it waits in the clear's place, for an opaque
+      // background picture over the whole window may replace it in turn.
+      pendingClear_ = color;
+      return;
+    }
+    if (covers && blend == BlendMode::Alpha && c.a == 255)
+      clearPending_ = false;
+    else
+      FlushClear();
+  }
   SetDrawBlend(blend);
   SDL_SetRenderDrawColor(link_->renderer, c.r, c.g, c.b, c.a);
   SDL_FRect rect{px.x, px.y, px.width, px.height};
@@ -475,6 +730,7 @@ void SdlRenderDevice::FillRect(Rect px, Color color, BlendMode blend) {
 }
 
 bool SdlRenderDevice::ReadCurrentTarget(Image& out) {
+  FlushClear();
   int w = 0, h = 0;
   // Read-back covers the viewport only, so the whole target is read with the viewport lifted.
   SDL_RenderSetViewport(link_->renderer, nullptr);
@@ -505,6 +761,7 @@ bool SdlRenderDevice::ReadPixels(Texture& target, Image& out) {
     return false;
   }
   if (own == target_) return ReadCurrentTarget(out);
+  FlushClear();
   SDL_Texture* previous = SDL_GetRenderTarget(link_->renderer);
   int w = own->width(), h = own->height();
   Image image(w, h);
@@ -522,6 +779,7 @@ bool SdlRenderDevice::ReadPixels(Texture& target, Image& out) {
 }
 
 void SdlRenderDevice::EndFrame() {
+  FlushClear();
   if (target_) {
     ReportOnce(targetLeftReported_, "a frame ended with a render target still set; drawing to the window again");
     SetRenderTarget(nullptr);

@@ -4,8 +4,10 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -39,10 +41,13 @@ class SdlTexture final : public Texture {
   bool BelongsTo(const RendererLink* link) const { return link_.get() == link; }
   /// Frees the SDL texture while the renderer still exists (the device is closing).
   void Detach();
+  /// Whether every pixel of the last uploaded picture is fully opaque (never for render targets).
+  bool Opaque() const { return opaque_; }
 
  private:
   std::shared_ptr<RendererLink> link_;
   SDL_Texture* handle_;
+  bool opaque_ = false;
 };
 
 /// Creates an SDL texture for a picture (RGBA, alpha blending, linear sampling); null on failure.
@@ -101,6 +106,34 @@ class SdlRenderDevice final : public RenderDevice {
   // the call needs no split (or is malformed) and goes to SDL as it is.
   bool SplitForSoftwareRaster(const Texture* texture, const Vertex* vertices, int count, const int* indices,
                               int indexCount);
+  // Draws an upright quad that SDL's software renderer would copy as a rectangle from a copy of
+  // the picture already scaled, tinted or converted to the window's format for it (see
+  // scaled_); false when it did not draw it.
+  bool DrawPrescaled(const SdlTexture& texture, const SDL_Vertex* corners);
+  void DropStalePrescaled();
+  // Carries out the clear that BeginFrame left waiting (software only), if any.
+  void FlushClear();
+
+  // A picture's pixels (by content id) from one source rectangle, scaled to one size.
+  struct PrescaledKey {
+    std::uint64_t content = 0;
+    SDL_Rect source{};
+    int width = 0, height = 0;
+    std::uint32_t tint = 0xffffffff;  // the colour baked into the copy (RGBA); white for none
+    std::uint32_t format = 0;         // the copy's pixel format
+    bool operator==(const PrescaledKey& o) const {
+      return content == o.content && source.x == o.source.x && source.y == o.source.y && source.w == o.source.w &&
+             source.h == o.source.h && width == o.width && height == o.height && tint == o.tint &&
+             format == o.format;
+    }
+  };
+  struct PrescaledKeyHash {
+    size_t operator()(const PrescaledKey& k) const;
+  };
+  struct Prescaled {
+    SDL_Texture* handle = nullptr;  // null while the size has been asked for in one frame only
+    std::uint64_t lastFrame = 0;
+  };
 
   SDL_Window* window_ = nullptr;
   std::shared_ptr<RendererLink> link_;
@@ -127,6 +160,16 @@ class SdlRenderDevice final : public RenderDevice {
   bool targetLeftReported_ = false;
   bool pictureLost_ = true;  // nothing is on the window yet
   bool splitTooDeepReported_ = false;
+  // Software only. SDL scales a sprite drawn at another size than its picture into a fresh
+  // surface on every draw, allocated, cleared and resampled, before blending it, and it blends a
+  // tinted or translucent sprite in a generic per-pixel loop several times slower than its plain
+  // blend; a sprite that keeps its size and colour is scaled and tinted once here and then
+  // blended plainly.
+  std::unordered_map<PrescaledKey, Prescaled, PrescaledKeyHash> scaled_;
+  std::int64_t scaledPixels_ = 0;
+  std::uint64_t frame_ = 1;
+  bool clearPending_ = false;  // the window's clear of BeginFrame, not yet done
+  Color pendingClear_;
 };
 
 }  // namespace engine::sdl

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <unistd.h>
 
 #include <cmath>
@@ -367,6 +368,91 @@ TEST_P(RenderDeviceTest, AScreenSizedTargetDrawnOverTheScreenIsAPixelExactCopy) 
   EXPECT_EQ(screenWrong, 0) << "pixels of the screen that are not the target's";
 }
 
+// Whatever a frame's first drawing is, the frame's clear colour stays wherever it does not
+// replace every pixel (the software device skips the clear under a fill of the whole window).
+TEST_P(RenderDeviceTest, TheClearShowsWhereTheFirstDrawingLeavesIt) {
+  const Color clear(0.2f, 0.4f, 0.6f, 1);
+  const Rgba8 cleared{51, 102, 153, 255}, red{255, 0, 0, 255}, redOver{132, 61, 92, 255};
+  const Rect whole{0, 0, kW, kH};
+  auto blue = device->CreateTexture(Image(6, 4, kBlue));
+  ASSERT_NE(blue, nullptr);
+  const std::array<Vector2, 4> past{Vector2{-10, -6}, Vector2{kW + 9, -6}, Vector2{kW + 9, kH + 7}, Vector2{-10, kH + 7}};
+  const Rgba8 blueOverRed{102, 0, 153, 255};
+  struct Case {
+    const char* name;
+    std::function<void(RenderDevice&)> draw;
+    Rgba8 atCorner, atCentre;  // at (1, 1) and at (kW / 2, kH / 2)
+  } cases[] = {
+      {"the whole window filled", [&](RenderDevice& d) { d.FillRect(whole, Color(1, 0, 0, 1), BlendMode::None); }, red,
+       red},
+      {"a translucent fill over it",
+       [&](RenderDevice& d) { d.FillRect(whole, Color(1, 0, 0, 0.4f), BlendMode::Alpha); }, redOver, redOver},
+      {"a fill short of the corner",
+       [&](RenderDevice& d) { d.FillRect(Rect{2, 2, kW, kH}, Color(1, 0, 0, 1), BlendMode::None); }, cleared, red},
+      {"a fill cut by a viewport",
+       [&](RenderDevice& d) {
+         d.SetViewport(Rect{0, 0, kW / 4, kH / 4});
+         d.FillRect(whole, Color(1, 0, 0, 1), BlendMode::None);
+       },
+       red, cleared},
+      {"a fill cut by a clip rectangle",
+       [&](RenderDevice& d) {
+         d.SetClipRect(Rect{kW / 4, kH / 4, kW / 2, kH / 2});
+         d.FillRect(whole, Color(1, 0, 0, 1), BlendMode::None);
+       },
+       cleared, red},
+      {"a fill into a target first",
+       [&](RenderDevice& d) {
+         auto target = d.CreateRenderTarget(8, 8);
+         ASSERT_TRUE(d.SetRenderTarget(target.get()));
+         d.FillRect(Rect{0, 0, 8, 8}, Color(1, 0, 0, 1), BlendMode::None);
+         ASSERT_TRUE(d.SetRenderTarget(nullptr));
+       },
+       cleared, cleared},
+      {"nothing drawn", [](RenderDevice&) {}, cleared, cleared},
+      {"a fill under an opaque picture over everything",
+       [&](RenderDevice& d) {
+         d.FillRect(whole, Color(1, 0, 0, 1), BlendMode::None);
+         d.DrawQuad(blue.get(), past);
+       },
+       kBlue, kBlue},
+      {"a fill under a translucent picture over everything",
+       [&](RenderDevice& d) {
+         d.FillRect(whole, Color(1, 0, 0, 1), BlendMode::None);
+         d.DrawQuad(blue.get(), past, {0, 0, 1, 1}, Color(1, 1, 1, 0.6f));
+       },
+       blueOverRed, blueOverRed},
+      {"an opaque picture short of the corner",
+       [&](RenderDevice& d) {
+         d.DrawQuad(blue.get(), {Vector2{3, 3}, Vector2{kW + 9, 3}, Vector2{kW + 9, kH + 7}, Vector2{3, kH + 7}});
+       },
+       cleared, kBlue},
+      {"an opaque picture over everything but clipped",
+       [&](RenderDevice& d) {
+         d.SetClipRect(Rect{kW / 4, kH / 4, kW / 2, kH / 2});
+         d.DrawQuad(blue.get(), past);
+       },
+       cleared, kBlue},
+  };
+  // Each case over a few frames: the software device draws a sprite that stays as it is from a
+  // kept copy from its second frame on.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int frame = 0; frame < 3; ++frame) {
+      // Another colour left on the window between frames, where a clear wrongly skipped shows.
+      device->FillRect(whole, Color(0, 1, 0, 1), BlendMode::None);
+      device->BeginFrame(clear);
+      c.draw(*device);
+      device->ResetViewport();
+      device->ResetClipRect();
+      Image frameRead = Frame();
+      EXPECT_TRUE(PixelNear(frameRead.Pixel(1, 1), c.atCorner, 2)) << "frame " << frame;
+      EXPECT_TRUE(PixelNear(frameRead.Pixel(kW / 2, kH / 2), c.atCentre, 2)) << "frame " << frame;
+      device->EndFrame();
+    }
+  }
+}
+
 TEST_P(RenderDeviceTest, OnlyRenderTargetsOfThisDeviceCanBeTargets) {
   auto plain = device->CreateTexture(Image(4, 4, kWhite));
   ASSERT_NE(plain, nullptr);
@@ -530,6 +616,208 @@ TEST(RenderDeviceHeadless, PicksTheOffscreenDriverWithoutBeingTold) {
   ASSERT_NE(device, nullptr);
   EXPECT_TRUE(log.Contains("video driver offscreen"));
   EXPECT_EQ(device->Width(), 64);
+}
+
+// The software device takes shortcuts through SDL's copies: a sprite that keeps its size is
+// scaled (and tinted) once and that copy blended from then on, and an opaque picture drawn
+// without transparency is copied instead of blended. The picture must stay SDL's blended one,
+// and a sprite must look the same however often it was drawn before (a replayed session draws
+// its frames at other moments than the recorded one).
+class SoftwareSpriteCopyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    device = test::OpenHeadlessDevice(kW, kH, &error);
+    ASSERT_NE(device, nullptr) << error;
+  }
+
+  // A picture whose every texel differs from its neighbours, half of it partly transparent.
+  static Image Picture(int w, int h, int seed) {
+    Image picture(w, h);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        picture.SetPixel(x, y, Rgba8{static_cast<uint8_t>((x * 37 + seed) % 256), static_cast<uint8_t>((y * 53 + seed) % 256),
+                                     static_cast<uint8_t>((x * y * 11 + seed) % 256),
+                                     static_cast<uint8_t>(x < w / 2 ? 255 : (x * 29 + y * 7) % 256)});
+      }
+    }
+    return picture;
+  }
+
+  struct Scene {
+    std::array<Vector2, 4> corners;
+    Rect uv{0, 0, 1, 1};
+    Color color = Color::white();
+    bool viewport = false;  // drawn in a viewport at (30, 20)
+    bool clip = false;      // cut by a clip rectangle through the sprite
+    bool intoTarget = false;
+  };
+
+  // One frame of the sprite over a background that blending shows through; the screen's or the
+  // target's pixels.
+  Image Draw(const Texture& texture, const Scene& scene, Texture* target) {
+    device->BeginFrame(Color(0.1f, 0.5f, 0.3f, 1));
+    if (scene.intoTarget) {
+      EXPECT_TRUE(device->SetRenderTarget(target));
+      device->Clear(Color(0.7f, 0.2f, 0.4f, 0.6f));
+    }
+    if (scene.viewport) device->SetViewport(Rect{30, 20, 200, 180});
+    if (scene.clip) device->SetClipRect(Rect{60, 40, 50, 30});
+    device->DrawQuad(&texture, scene.corners, scene.uv, scene.color);
+    Image out;
+    EXPECT_TRUE(device->ReadPixels(out));
+    if (scene.intoTarget) {
+      EXPECT_TRUE(device->SetRenderTarget(nullptr));
+    }
+    device->EndFrame();
+    return out;
+  }
+
+  static int Differing(const Image& a, const Image& b) {
+    if (a.width != b.width || a.height != b.height) return -1;
+    int differing = 0;
+    for (int y = 0; y < a.height; ++y) {
+      for (int x = 0; x < a.width; ++x) {
+        if (!(a.Pixel(x, y) == b.Pixel(x, y))) ++differing;
+      }
+    }
+    return differing;
+  }
+
+  std::unique_ptr<RenderDevice> device;
+};
+
+TEST_F(SoftwareSpriteCopyTest, ASpriteKeepingItsSizeLooksAsWhenFirstDrawn) {
+  auto quad = [](float x0, float y0, float x1, float y1) {
+    return std::array<Vector2, 4>{Vector2{x0, y0}, Vector2{x1, y0}, Vector2{x1, y1}, Vector2{x0, y1}};
+  };
+  struct Case {
+    const char* name;
+    Scene scene;
+    BlendMode blend = BlendMode::Alpha;
+    bool opaque = false;  // every texel of alpha 255
+  } cases[] = {
+      {"enlarged", {quad(40, 30, 143, 101)}},
+      {"shrunk, tinted, half transparent", {quad(10, 10, 27, 23), {0, 0, 1, 1}, Color(0.8f, 0.5f, 0.3f, 0.5f)}},
+      {"tinted at its own size", {quad(60, 50, 84, 66), {0, 0, 1, 1}, Color(0.3f, 1, 0.6f, 0.8f)}},
+      {"a piece of the picture", {quad(50, 60, 170, 200), {0.25f, 0.125f, 0.5f, 0.625f}}},
+      {"fractional corners", {quad(20.4f, 30.6f, 97.5f, 111.49f)}},
+      {"additive", {quad(40, 30, 143, 101), {0, 0, 1, 1}, Color(1, 1, 1, 0.75f)}, BlendMode::Additive},
+      {"multiply", {quad(40, 30, 143, 101)}, BlendMode::Multiply},
+      {"replacing", {quad(40, 30, 143, 101), {0, 0, 1, 1}, Color(0.5f, 1, 1, 0.5f)}, BlendMode::None},
+      {"past the top-left corner", {quad(-30, -20, 90, 70)}},
+      {"past the bottom-right corner", {quad(250, 200, 400, 300)}},
+      {"in a viewport", {quad(10, 10, 130, 100), {0, 0, 1, 1}, Color::white(), true}},
+      {"cut by a clip rectangle", {quad(40, 30, 143, 101), {0, 0, 1, 1}, Color::white(), false, true}},
+      {"mirrored", {quad(40, 30, 143, 101), {1, 0, -1, 1}}},
+      {"into a render target", {quad(5, 5, 70, 50), {0, 0, 1, 1}, Color(1, 1, 1, 0.6f), false, false, true}},
+      {"opaque", {quad(40, 30, 143, 101)}, BlendMode::Alpha, true},
+      {"opaque at its own size", {quad(60, 50, 84, 66)}, BlendMode::Alpha, true},
+      {"opaque, tinted", {quad(40, 30, 143, 101), {0, 0, 1, 1}, Color(0.5f, 0.8f, 1, 1)}, BlendMode::Alpha, true},
+      {"opaque, translucent", {quad(40, 30, 143, 101), {0, 0, 1, 1}, Color(1, 1, 1, 0.5f)}, BlendMode::Alpha, true},
+      {"opaque, past the top-left corner", {quad(-30, -20, 90, 70)}, BlendMode::Alpha, true},
+      {"opaque, into a render target",
+       {quad(5, 5, 70, 50), {0, 0, 1, 1}, Color::white(), false, false, true},
+       BlendMode::Alpha,
+       true},
+  };
+  auto target = device->CreateRenderTarget(96, 64);
+  ASSERT_NE(target, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Image picture = Picture(24, 16, 5);
+    if (c.opaque) {
+      for (size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
+    }
+    auto texture = device->CreateTexture(picture);
+    ASSERT_NE(texture, nullptr);
+    texture->SetBlendMode(c.blend);
+    const Image first = Draw(*texture, c.scene, target.get());
+    for (int frame = 2; frame <= 4; ++frame) {
+      EXPECT_EQ(Differing(Draw(*texture, c.scene, target.get()), first), 0) << "frame " << frame;
+    }
+  }
+}
+
+// What is drawn from the kept copy follows the texture: new pixels, another blend mode, a tint.
+TEST_F(SoftwareSpriteCopyTest, AKeptSpriteShowsItsTexturesChanges) {
+  const Scene scene{{Vector2{40, 30}, Vector2{143, 30}, Vector2{143, 101}, Vector2{40, 101}}};
+  auto texture = device->CreateTexture(Picture(24, 16, 5));
+  ASSERT_NE(texture, nullptr);
+  for (int frame = 0; frame < 3; ++frame) Draw(*texture, scene, nullptr);
+
+  // Each change against the same change drawn by a texture seen for the first time; the kept
+  // texture is drawn twice in a row after each change, as a sprite standing still is.
+  auto fresh = [&](int seed, BlendMode blend, Color color) {
+    auto other = device->CreateTexture(Picture(24, 16, seed));
+    other->SetBlendMode(blend);
+    Scene tinted = scene;
+    tinted.color = color;
+    return Draw(*other, tinted, nullptr);
+  };
+  auto again = [&](const Scene& drawn) {
+    Draw(*texture, drawn, nullptr);
+    return Draw(*texture, drawn, nullptr);
+  };
+  ASSERT_TRUE(texture->Update(Picture(24, 16, 90)));
+  Image drawn = again(scene);
+  EXPECT_EQ(Differing(drawn, fresh(90, BlendMode::Alpha, Color::white())), 0) << "new pixels";
+  Scene tinted = scene;
+  tinted.color = Color(0.2f, 0.9f, 0.6f, 0.4f);
+  drawn = again(tinted);
+  EXPECT_EQ(Differing(drawn, fresh(90, BlendMode::Alpha, tinted.color)), 0) << "another tint";
+  texture->SetBlendMode(BlendMode::Additive);
+  drawn = again(tinted);
+  EXPECT_EQ(Differing(drawn, fresh(90, BlendMode::Additive, tinted.color)), 0) << "another blend mode";
+}
+
+// An opaque picture is copied only while nothing would show through it: not through its own
+// transparent pixels (also ones a later upload brings), a translucent draw, or another blend.
+TEST_F(SoftwareSpriteCopyTest, OnlyWhatHidesTheBackgroundIsCopied) {
+  const Rgba8 background{26, 128, 77, 255};  // what Draw clears to
+  const Rgba8 texel{200, 40, 90, 255};
+  Image opaque(4, 4, texel);
+  Image holed = opaque;
+  holed.SetPixel(2, 1, Rgba8{0, 0, 0, 0});
+  auto blendOf = [&](float alpha) {
+    auto mix = [&](uint8_t s, uint8_t d) { return static_cast<uint8_t>(std::lround(s * alpha + d * (1 - alpha))); };
+    return Rgba8{mix(texel.r, background.r), mix(texel.g, background.g), mix(texel.b, background.b), 255};
+  };
+  struct Case {
+    const char* name;
+    Image picture;
+    Image later;  // uploaded after the first frame when not empty
+    BlendMode blend;
+    Color color;
+    Rgba8 atHole, elsewhere;  // at texel (2, 1) and at texel (0, 0)
+  } cases[] = {
+      {"opaque", opaque, {}, BlendMode::Alpha, Color::white(), texel, texel},
+      {"tinted", opaque, {}, BlendMode::Alpha, Color(1, 0.5f, 0.5f, 1), Rgba8{200, 20, 45, 255},
+       Rgba8{200, 20, 45, 255}},
+      {"translucent", opaque, {}, BlendMode::Alpha, Color(1, 1, 1, 0.5f), blendOf(0.5f), blendOf(0.5f)},
+      {"a transparent pixel", holed, {}, BlendMode::Alpha, Color::white(), background, texel},
+      {"a transparent pixel uploaded later", opaque, holed, BlendMode::Alpha, Color::white(), background, texel},
+      {"additive", opaque, {}, BlendMode::Additive, Color::white(), Rgba8{226, 168, 167, 255},
+       Rgba8{226, 168, 167, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto texture = device->CreateTexture(c.picture);
+    ASSERT_NE(texture, nullptr);
+    texture->SetBlendMode(c.blend);
+    // Drawn at its own size, so each texel is one pixel; and over a turned quad's triangles.
+    const Scene upright{{Vector2{10, 10}, Vector2{14, 10}, Vector2{14, 14}, Vector2{10, 14}}, {0, 0, 1, 1}, c.color};
+    for (int frame = 0; frame < 3; ++frame) {
+      if (frame == 1 && !c.later.Empty()) {
+        ASSERT_TRUE(texture->Update(c.later));
+      }
+      const Image drawn = Draw(*texture, upright, nullptr);
+      if (frame == 0 && !c.later.Empty()) continue;
+      EXPECT_TRUE(PixelNear(drawn.Pixel(12, 11), c.atHole, 2)) << "frame " << frame;
+      EXPECT_TRUE(PixelNear(drawn.Pixel(10, 10), c.elsewhere, 2)) << "frame " << frame;
+      EXPECT_TRUE(PixelNear(drawn.Pixel(20, 20), background, 0)) << "frame " << frame;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, RenderDeviceTest,
