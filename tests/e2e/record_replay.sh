@@ -60,9 +60,12 @@ if [ "$code" != 0 ]; then
   echo "record_replay.sh: the replay exited with $code (log: $out/replayed/data)" >&2
   exit 1
 fi
+# Lines that say where the machine's parts are, or that a worker thread logs
+# when it gets there (the video decoder module is loaded by the thread that
+# prepares the clip), are left out of the comparison.
 for run in recorded replayed; do
   sed -E -e 's/^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} //' \
-      -e '/\] (script: |record: |screenshot |render: |renderer: |audio: (SDL|null|sdl))/d' \
+      -e '/\] (script: |record: |screenshot |render: |renderer: |audio: (SDL|null|sdl)|video: decoder module )/d' \
       -e 's/, [0-9]+ ms$/, (ms)/' -e 's/after [0-9]+ ms/after (ms)/' -e "s#$out/$run/data#DATA#" \
       -e 's/127\.0\.0\.1:[0-9]+/SERVER/g' \
       "$out/$run/data/tidelet-play.log" > "$out/$run.log"
