@@ -58,6 +58,35 @@ bool CopiedAsRectangle(const Vertex* v, int count, const int* indices, int index
   return upright && pictureUpright && oneColour;
 }
 
+// Whether no pixel of the picture lets anything through. Pictures are uploaded on hot paths (the
+// colouring canvas after every stroke segment), and a byte-by-byte test of a 1560 x 720 canvas
+// took three times its upload; sixteen bytes are ANDed at a time instead (GCC's and Clang's
+// vector types, so the browser build has it too), stopping at the first block that is not opaque.
+bool EveryPixelOpaque(const Image& image) {
+  using Words = std::uint32_t __attribute__((vector_size(16)));
+  const std::uint8_t* bytes = image.rgba.data();
+  const size_t size = image.rgba.size() - image.rgba.size() % 4;
+  constexpr size_t kBlock = 4096;  // bytes between checks
+  size_t at = 0;
+  while (at + sizeof(Words) <= size) {
+    const size_t end = std::min(size - (size - at) % sizeof(Words), at + kBlock);
+    Words all = {~0u, ~0u, ~0u, ~0u};
+    for (; at < end; at += sizeof(Words)) {
+      Words w;
+      std::memcpy(&w, bytes + at, sizeof w);
+      all &= w;
+    }
+    std::uint8_t lanes[sizeof(Words)];
+    std::memcpy(lanes, &all, sizeof lanes);
+    // RGBA in memory: every fourth byte is an alpha.
+    for (size_t i = 3; i < sizeof lanes; i += 4)
+      if (lanes[i] != 255) return false;
+  }
+  for (; at + 3 < size; at += 4)
+    if (bytes[at + 3] != 255) return false;
+  return true;
+}
+
 }  // namespace
 
 SDL_Texture* CreateSdlTexture(SDL_Renderer* renderer, int w, int h, SDL_TextureAccess access) {
@@ -111,13 +140,7 @@ bool SdlTexture::Update(const Image& image) {
     SDL_SetTextureBlendMode(handle_, ToSdl(blendMode_));
   }
   ContentChanged();
-  opaque_ = false;
-  if (!renderTarget_) {
-    const size_t pixels = image.rgba.size() / 4;
-    size_t i = 0;
-    while (i < pixels && image.rgba[i * 4 + 3] == 255) ++i;
-    opaque_ = i == pixels;
-  }
+  opaque_ = !renderTarget_ && EveryPixelOpaque(image);
   // A draw of the opaque picture before may have left the texture copying (see DrawGeometry).
   SDL_SetTextureBlendMode(handle_, ToSdl(blendMode_));
   if (SDL_UpdateTexture(handle_, nullptr, image.rgba.data(), image.width * 4) != 0) {

@@ -773,6 +773,32 @@ TEST_F(SoftwareSpriteCopyTest, AKeptSpriteShowsItsTexturesChanges) {
 
 // An opaque picture is copied only while nothing would show through it: not through its own
 // transparent pixels (also ones a later upload brings), a translucent draw, or another blend.
+// The opacity test reads the picture in blocks: a single transparent pixel in the last block, in
+// the bytes after the last whole block, or past the first check must still be seen.
+TEST_F(SoftwareSpriteCopyTest, ALastTransparentPixelIsSeenWhateverThePicturesSize) {
+  const Rgba8 background{26, 128, 77, 255};  // what Draw clears to
+  const Rgba8 texel{200, 40, 90, 255};
+  struct Case {
+    const char* name;
+    int size;  // a square picture; its last pixel is transparent
+  } cases[] = {{"3x3: the last pixel after the whole blocks", 3},
+               {"4x4: the last pixel in the last block", 4},
+               {"40x40: the last pixel past the first check", 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Image picture(c.size, c.size, texel);
+    picture.SetPixel(c.size - 1, c.size - 1, Rgba8{0, 0, 0, 0});
+    auto texture = device->CreateTexture(picture);
+    ASSERT_NE(texture, nullptr);
+    const float at = 10, end = 10.0f + static_cast<float>(c.size);
+    const Scene own{{Vector2{at, at}, Vector2{end, at}, Vector2{end, end}, Vector2{at, end}}, {0, 0, 1, 1},
+                    Color::white()};
+    const Image drawn = Draw(*texture, own, nullptr);
+    EXPECT_TRUE(PixelNear(drawn.Pixel(10 + c.size - 1, 10 + c.size - 1), background, 2)) << "the transparent pixel";
+    EXPECT_TRUE(PixelNear(drawn.Pixel(10, 10), texel, 2)) << "an opaque one";
+  }
+}
+
 TEST_F(SoftwareSpriteCopyTest, OnlyWhatHidesTheBackgroundIsCopied) {
   const Rgba8 background{26, 128, 77, 255};  // what Draw clears to
   const Rgba8 texel{200, 40, 90, 255};
